@@ -1,0 +1,29 @@
+#include "cellular/cellkeys_d/digit_scan.h"
+
+namespace cellular {
+
+namespace {
+
+// Key presses are written as a bracketed key label and a blank: "[2] [5]" is four apart.
+constexpr size_t kKeyStride = 4;
+
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+}  // namespace
+
+bool repeatsPreviousDigit(const PatternState& state, std::u32string_view keyText) {
+  std::u32string_view head = keyText.size() < 2 ? std::u32string_view() : keyText.substr(1, 1);
+  return head == state.previousDigitKey;
+}
+
+void scanDigitKeys(PatternState& state, std::u32string_view keyText) {
+  for (size_t start = 0; start < keyText.size(); start += kKeyStride) {
+    size_t bracket = keyText.find(U'[', start);
+    if (bracket == std::u32string_view::npos)
+      return;
+    if (bracket + 1 < keyText.size() && isDigit(keyText[bracket + 1]))
+      state.previousDigitKey = keyText.substr(bracket + 1, 1);
+  }
+}
+
+}  // namespace cellular

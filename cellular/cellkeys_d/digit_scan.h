@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "cellular/pattern.h"
+
+namespace cellular {
+
+// The move key goes in front of a key text whose second character is the previous digit key
+// (two empty texts count as equal).
+bool repeatsPreviousDigit(const PatternState& state, std::u32string_view keyText);
+
+// Remembers the digit of the last bracketed digit key: searches for "[" from positions 1, 5,
+// 9, ... of the key text, whatever each search found, and stops at the first search that
+// finds none.
+void scanDigitKeys(PatternState& state, std::u32string_view keyText);
+
+}  // namespace cellular

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frame/platform.h"
+#include "frame/run.h"
+
+namespace cellular {
+
+// What the pattern keeps from line to line.
+struct PatternState {
+  std::u32string resultText;
+  std::u32string previousDigitKey;  // empty, or the digit of the last digit key found
+};
+
+// What varies between the handsets that type a melody line by line with a move key.
+struct PatternRules {
+  int bufferLength;        // profile buffer for every value read: 64 or 1024 characters
+  int labelWidth;          // 2 or 3 characters
+  bool labelByNoteNumber;  // else by the position counter
+  // How far a note moves the position counter.
+  int64_t (*advance)(int lengthIndex, std::u32string_view keyText);
+  int limitOffset;  // the counter may reach noteLimit + limitOffset
+  // Whether the move key goes in front of the key text.
+  bool (*takesMoveKey)(const PatternState& state, std::u32string_view keyText);
+  // Called after each line; may be null.
+  void (*afterLine)(PatternState& state, std::u32string_view keyText);
+};
+
+// The conversion step shared by these handsets: read the move key and the note limit, run
+// the finest-length check, then one labelled line per note, failing at a missing key or
+// when the counter passes the limit.
+frame::ConversionResult convertByPattern(const PatternRules& rules, const frame::ExchangeJob& job,
+                                         const frame::KeyTable& table, frame::RunState& state);
+
+// Ways to move the counter: eighth notes, note slots (dotted notes take two), key presses
+// (closing brackets).
+int64_t eighthsOf(int lengthIndex, std::u32string_view keyText);
+int64_t slotsOf(int lengthIndex, std::u32string_view keyText);
+int64_t closingBracketsOf(int lengthIndex, std::u32string_view keyText);
+
+// The move key goes in front of a key text whose first three characters repeat the last three
+// of the previous line.
+bool repeatsLineEnd(const PatternState& state, std::u32string_view keyText);
+
+// A converter program that follows the pattern: main is one call of this.
+template <const PatternRules& rules>
+int runPatternConverter(std::string_view programName, int argc, char** argv) {
+  frame::ConversionStep step = [](const frame::ExchangeJob& job, const frame::KeyTable& table,
+                                  frame::RunState& state) {
+    return convertByPattern(rules, job, table, state);
+  };
+  return frame::runConverter(frame::platform::argumentText(argc, argv),
+                             {programName, step, {rules.bufferLength, U"", false}});
+}
+
+}  // namespace cellular

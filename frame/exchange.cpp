@@ -1,0 +1,120 @@
+#include "frame/exchange.h"
+
+#include "frame/failure.h"
+#include "frame/number.h"
+#include "frame/platform.h"
+#include "frame/shift_jis.h"
+
+namespace frame {
+
+namespace {
+
+// Splits the exchange file into items. Every delimiter is an ASCII byte below 0x40, which
+// never occurs inside a Shift_JIS character, so the bytes split safely before decoding.
+class ItemReader {
+ public:
+  explicit ItemReader(std::string_view bytes) : bytes_(bytes) {}
+
+  std::u32string next() {
+    while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || bytes_[pos_] == '\t'))
+      ++pos_;
+    if (pos_ >= bytes_.size())
+      fail(FailureKind::kInputPastEndOfFile);
+    return bytes_[pos_] == '"' ? quotedItem() : plainItem();
+  }
+
+ private:
+  std::u32string quotedItem() {
+    size_t start = pos_ + 1;
+    size_t close = bytes_.find('"', start);
+    if (close == std::string_view::npos)
+      close = bytes_.size();
+    pos_ = close + 1;
+    while (pos_ < bytes_.size() && !isDelimiter(bytes_[pos_]))
+      ++pos_;
+    skipDelimiter();
+    return decodeShiftJis(bytes_.substr(start, close - start));
+  }
+
+  std::u32string plainItem() {
+    size_t start = pos_;
+    while (pos_ < bytes_.size() && !isDelimiter(bytes_[pos_]))
+      ++pos_;
+    size_t end = pos_;
+    while (end > start && (bytes_[end - 1] == ' ' || bytes_[end - 1] == '\t'))
+      --end;
+    skipDelimiter();
+    return decodeShiftJis(bytes_.substr(start, end - start));
+  }
+
+  static bool isDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+  void skipDelimiter() {
+    if (pos_ >= bytes_.size())
+      return;
+    if (bytes_[pos_] == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n')
+      ++pos_;
+    ++pos_;
+  }
+
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+int32_t noteCountOrFail(std::u32string_view text) {
+  auto count = static_cast<int32_t>(wholeNumberOrFail(text, INT32_MIN, INT32_MAX));
+  if (count < 0)
+    fail(FailureKind::kSubscriptOutOfRange);
+  return count;
+}
+
+void writeOrFail(const std::u32string& path, std::string_view bytes) {
+  if (std::optional<FailureKind> failure = platform::writeWholeFile(path, bytes))
+    fail(*failure);
+}
+
+}  // namespace
+
+ExchangeJob parseExchangeJob(std::string_view bytes) {
+  ItemReader items(bytes);
+  ExchangeJob job;
+  job.definitionPath = items.next();
+  job.noteCount = noteCountOrFail(items.next());
+  job.tempo = items.next();
+  // Codes are appended as they are read: a count the file does not back fails at its end
+  // without a large allocation first.
+  for (int64_t i = 0; i <= job.noteCount; ++i)
+    job.noteCodes.push_back(int16OrFail(items.next()));
+  return job;
+}
+
+ExchangeJob readExchangeJob(const std::u32string& path) {
+  platform::FileContent content = platform::readWholeFile(path);
+  if (content.failure)
+    fail(*content.failure);
+  return parseExchangeJob(content.bytes);
+}
+
+std::string formatSuccessRecord(std::u32string_view resultText) {
+  std::string bytes = "\"True\r\n\"\r\n\"";
+  bytes += encodeShiftJis(resultText);
+  bytes += "\"\r\n";
+  return bytes;
+}
+
+std::string formatFailureRecord(std::u32string_view message) {
+  std::string bytes = "#FALSE#\r\n\"";
+  bytes += encodeShiftJis(message);
+  bytes += "\"\r\n";
+  return bytes;
+}
+
+void writeSuccessRecord(const std::u32string& path, std::u32string_view resultText) {
+  writeOrFail(path, formatSuccessRecord(resultText));
+}
+
+void writeFailureRecord(const std::u32string& path, std::u32string_view message) {
+  writeOrFail(path, formatFailureRecord(message));
+}
+
+}  // namespace frame

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// A note code is pitch index * 18 + length index. Pitch 0 is the rest "kyufu", 1 to 38 run
+// from c6s down to c3. Length indexes 0 to 9 carry the tags of the profile keys; 10 to 17
+// have no keys.
+inline constexpr int kPitchCount = 39;
+inline constexpr int kLengthsPerPitch = 18;
+inline constexpr int kTaggedLengthCount = 10;
+inline constexpr int kNoteNameColumn = 18;
+
+// Length indexes by name, for the handsets' tables.
+enum LengthIndex : int {
+  kWhole = 0,
+  kHalf = 1,
+  kDottedHalf = 2,
+  kQuarter = 3,
+  kDottedQuarter = 4,
+  kEighth = 5,
+  kDottedEighth = 6,
+  kSixteenth = 7,
+  kDottedSixteenth = 8,
+  kThirtySecond = 9,
+};
+
+struct NoteParts {
+  int pitchIndex;
+  int lengthIndex;
+};
+
+// Truncating division; the remainder takes the sign of the code (-1 gives pitch 0, length -1).
+inline NoteParts splitNoteCode(int code) {
+  return {code / kLengthsPerPitch, code % kLengthsPerPitch};
+}
+
+// "1", "2", "2f", ... for length indexes 0 to 9.
+std::u32string_view lengthTag(int lengthIndex);
+
+// How a converter loads its table.
+struct KeyTableOptions {
+  int bufferLength;             // profile buffer: 64 or 1024 characters, for every value read
+  std::u32string_view keyTextSuffix;  // appended to every key text read
+  bool keepsKeyNames;
+};
+
+struct KeyCell {
+  std::u32string keyText;
+  std::u32string keyName;
+};
+
+// The key texts of one run: 39 pitches by 19 columns. Columns 0 to 9 hold what the phone
+// definition file gives, 10 to 17 stay empty, 18 holds the row's note name.
+struct KeyTable {
+  KeyTableOptions options{64, U"", false};
+  std::array<std::array<KeyCell, kLengthsPerPitch + 1>, kPitchCount> cells;
+
+  // Lookups outside the table throw subscript out of range.
+  const std::u32string& keyText(int pitchIndex, int lengthIndex) const;
+  const std::u32string& keyName(int pitchIndex, int lengthIndex) const;
+  const std::u32string& noteName(int pitchIndex) const;
+};
+
+void fillNoteNames(KeyTable& table);
+
+// Reads the 390 note keys of section "音符" ("non" where a key is missing).
+void loadKeyTable(KeyTable& table, const std::u32string& definitionPath,
+                  const KeyTableOptions& options);
+
+}  // namespace frame

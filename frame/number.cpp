@@ -1,0 +1,107 @@
+#include "frame/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "frame/failure.h"
+
+namespace frame {
+
+namespace {
+
+struct NumberParts {
+  bool negative = false;
+  std::string whole;     // digits before the point
+  std::string fraction;  // digits after it
+};
+
+bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+std::optional<NumberParts> splitNumber(std::u32string_view text) {
+  size_t i = 0;
+  auto takeDigits = [&](std::string& into) {
+    for (; i < text.size() && isDigit(text[i]); ++i)
+      into += static_cast<char>(text[i]);
+  };
+  NumberParts parts;
+  while (i < text.size() && isBlank(text[i]))
+    ++i;
+  if (i < text.size() && (text[i] == U'+' || text[i] == U'-'))
+    parts.negative = text[i++] == U'-';
+  takeDigits(parts.whole);
+  if (i < text.size() && text[i] == U'.') {
+    ++i;
+    takeDigits(parts.fraction);
+  }
+  while (i < text.size() && isBlank(text[i]))
+    ++i;
+  if (i != text.size() || (parts.whole.empty() && parts.fraction.empty()))
+    return std::nullopt;
+  return parts;
+}
+
+constexpr int64_t kSaturated = 1'000'000'000'000'000'000;
+
+}  // namespace
+
+std::optional<int64_t> roundedNumber(std::u32string_view text) {
+  std::optional<NumberParts> parts = splitNumber(text);
+  if (!parts)
+    return std::nullopt;
+  size_t first = parts->whole.find_first_not_of('0');
+  std::string_view digits =
+      first == std::string::npos ? std::string_view() : std::string_view(parts->whole).substr(first);
+  int64_t magnitude = kSaturated;
+  if (digits.size() <= 18) {
+    magnitude = 0;
+    for (char d : digits)
+      magnitude = magnitude * 10 + (d - '0');
+    // Decide the rounding on the exact digits, never on a binary approximation.
+    std::string_view fraction = parts->fraction;
+    bool above = !fraction.empty() && fraction[0] > '5';
+    bool half = !fraction.empty() && fraction[0] == '5';
+    if (half && fraction.find_first_not_of('0', 1) != std::string_view::npos)
+      above = true, half = false;
+    if (above || (half && magnitude % 2 == 1))
+      ++magnitude;
+  }
+  return parts->negative ? -magnitude : magnitude;
+}
+
+std::optional<double> numberValue(std::u32string_view text) {
+  std::optional<NumberParts> parts = splitNumber(text);
+  if (!parts)
+    return std::nullopt;
+  std::string plain = (parts->whole.empty() ? "0" : parts->whole) + "." + parts->fraction + "0";
+  double value = 0;
+  auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error == std::errc::result_out_of_range)  // beyond the double's range either way
+    value = parts->whole.find_first_not_of('0') == std::string::npos ? 0.0 : HUGE_VAL;
+  return parts->negative ? -value : value;
+}
+
+int64_t wholeNumberOrFail(std::u32string_view text, int64_t low, int64_t high) {
+  std::optional<int64_t> value = roundedNumber(text);
+  if (!value)
+    fail(FailureKind::kTypeMismatch);
+  if (*value < low || *value > high)
+    fail(FailureKind::kOverflow);
+  return *value;
+}
+
+int16_t int16OrFail(std::u32string_view text) {
+  return static_cast<int16_t>(wholeNumberOrFail(text, INT16_MIN, INT16_MAX));
+}
+
+double numberOrFail(std::u32string_view text) {
+  std::optional<double> value = numberValue(text);
+  if (!value)
+    fail(FailureKind::kTypeMismatch);
+  if (std::isinf(*value))
+    fail(FailureKind::kOverflow);
+  return *value;
+}
+
+}  // namespace frame

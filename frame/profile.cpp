@@ -1,0 +1,157 @@
+#include "frame/profile.h"
+
+#include <memory>
+
+#include "frame/number.h"
+#include "frame/platform.h"
+#include "frame/shift_jis.h"
+#include "frame/text.h"
+
+namespace frame {
+
+namespace {
+
+bool isTrimmed(char32_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
+
+std::u32string_view trim(std::u32string_view text) {
+  while (!text.empty() && isTrimmed(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && isTrimmed(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::u32string_view unquote(std::u32string_view value) {
+  bool quoted = value.size() >= 2 && value.front() == value.back() &&
+                (value.front() == U'"' || value.front() == U'\'');
+  return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+struct ProfileParser {
+  ProfileIndex index;
+  std::map<std::u32string, std::u32string>* section = nullptr;  // null: no section, or a repeat
+
+  void takeLine(std::u32string_view line) {
+    std::u32string_view content = trim(line);
+    size_t close = content.rfind(U']');
+    if (!content.empty() && content.front() == U'[' && close != std::u32string_view::npos) {
+      openSection(trim(content.substr(1, close - 1)));
+      return;
+    }
+    size_t equals = line.find(U'=');
+    if (section == nullptr || equals == std::u32string_view::npos)
+      return;
+    std::u32string_view value = line.substr(equals + 1);
+    value = value.substr(0, value.find(U'\0'));
+    section->emplace(asciiLower(trim(line.substr(0, equals))),
+                     std::u32string(unquote(trim(value))));
+  }
+
+  void openSection(std::u32string_view name) {
+    auto [entry, isNew] = index.sections.try_emplace(asciiLower(name));
+    section = isNew ? &entry->second : nullptr;
+  }
+};
+
+// Calls `take` with every line of `text`, without its line break.
+template <typename Text, typename Take>
+void forEachLine(Text text, Take take) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+      ++end;
+    take(text.substr(start, end - start));
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+      ++end;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+ProfileIndex parseProfile(std::string_view bytes) {
+  ProfileParser parser;
+  auto takeText = [&](std::u32string_view line) { parser.takeLine(line); };
+  if (bytes.starts_with("\xFF\xFE")) {
+    std::u32string text = decodeUtf16Le(bytes.substr(2));
+    forEachLine(std::u32string_view(text), takeText);
+  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+    forEachLine(bytes.substr(3), [&](std::string_view line) { takeText(decodeUtf8(line)); });
+  } else {
+    // CR and LF never occur inside a Shift_JIS character, so lines split safely on bytes.
+    forEachLine(bytes, [&](std::string_view line) { takeText(decodeShiftJis(line)); });
+  }
+  return std::move(parser.index);
+}
+
+const std::u32string* findProfileValue(const ProfileIndex& profile, std::u32string_view section,
+                                       std::u32string_view key) {
+  auto found = profile.sections.find(asciiLower(section));
+  if (found == profile.sections.end())
+    return nullptr;
+  auto value = found->second.find(asciiLower(key));
+  return value == found->second.end() ? nullptr : &value->second;
+}
+
+std::u32string profileText(const ProfileIndex& profile, std::u32string_view section,
+                           std::u32string_view key, std::u32string_view defaultText,
+                           int bufferLength) {
+  const std::u32string* value = findProfileValue(profile, section, key);
+  std::u32string_view text = value ? std::u32string_view(*value) : defaultText;
+  text = text.substr(0, text.find(U'\0'));
+  size_t room = bufferLength > 1 ? static_cast<size_t>(bufferLength - 1) : 0;
+  std::string bytes;
+  for (char32_t c : text) {
+    size_t before = bytes.size();
+    appendShiftJis(bytes, c);
+    if (bytes.size() > room) {
+      // The service leaves the buffer's pre-filled blank where a cut character began.
+      bytes.resize(before);
+      if (before < room)
+        bytes += ' ';
+      break;
+    }
+  }
+  return decodeShiftJis(bytes);
+}
+
+namespace {
+
+struct LoadedProfile {
+  std::u32string path;
+  ProfileIndex index;
+};
+
+const ProfileIndex& profileAt(const std::u32string& definitionPath) {
+  // One run reads one phone definition file: parse it at the first value asked for.
+  static std::unique_ptr<LoadedProfile> loaded;
+  if (!loaded || loaded->path != definitionPath) {
+    platform::FileContent content = platform::readWholeFile(platform::profilePath(definitionPath));
+    auto fresh = std::make_unique<LoadedProfile>();
+    fresh->path = definitionPath;
+    if (!content.failure)
+      fresh->index = parseProfile(content.bytes);
+    loaded = std::move(fresh);
+  }
+  return loaded->index;
+}
+
+}  // namespace
+
+std::u32string readProfileText(const std::u32string& definitionPath, std::u32string_view section,
+                               std::u32string_view key, std::u32string_view defaultText,
+                               int bufferLength) {
+  return profileText(profileAt(definitionPath), section, key, defaultText, bufferLength);
+}
+
+int16_t readNoteLimit(const std::u32string& definitionPath, int bufferLength) {
+  return int16OrFail(
+      readProfileText(definitionPath, U"音符最大数", U"notemax", U"non", bufferLength));
+}
+
+std::u32string readMoveKeyText(const std::u32string& definitionPath, int bufferLength) {
+  return readProfileText(definitionPath, U"音符", U"move_btn", U"non", bufferLength);
+}
+
+}  // namespace frame

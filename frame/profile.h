@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// A phone definition file, parsed once: the first section of each name with the first value
+// of each key. Names are kept with their letters A-Z lowered, since they match without regard
+// to case.
+struct ProfileIndex {
+  std::map<std::u32string, std::map<std::u32string, std::u32string>> sections;
+};
+
+// Parses the bytes of a profile file as the system's profile service reads them:
+// - a UTF-16LE or UTF-8 byte-order mark selects that encoding, anything else is Shift_JIS;
+// - lines end with CR LF, CR or LF;
+// - a section line starts (after blanks) with "[" and holds a "]"; the name is the text up to
+//   the last "]", trimmed; only the first section of a name counts, later ones are ignored;
+// - a key line holds "="; key and value are the texts around the first "=", trimmed; a value
+//   of two or more characters enclosed in one pair of equal quotes (" or ') loses them;
+//   the first line of a key in its section counts; a NUL ends a value;
+// - any other line, and every line before the first section, is ignored.
+// Trimming removes the characters 09 to 0D, 1A and 20.
+ProfileIndex parseProfile(std::string_view bytes);
+
+// The value of `key` in `section`, or nullptr when either is missing.
+const std::u32string* findProfileValue(const ProfileIndex& profile, std::u32string_view section,
+                                       std::u32string_view key);
+
+// The value as the system's profile service returns it into a buffer of `bufferLength`
+// characters: the value (or `defaultText` when file, section or key are missing), cut to
+// bufferLength - 1 bytes of Shift_JIS. A double-byte character that would straddle the cut
+// is dropped and a blank takes its first byte.
+std::u32string profileText(const ProfileIndex& profile, std::u32string_view section,
+                           std::u32string_view key, std::u32string_view defaultText,
+                           int bufferLength);
+
+// profileText on the phone definition file at `definitionPath`. The file is read and parsed
+// once per run, at the first call; a file that cannot be read gives the default every time.
+std::u32string readProfileText(const std::u32string& definitionPath, std::u32string_view section,
+                               std::u32string_view key, std::u32string_view defaultText,
+                               int bufferLength);
+
+// "音符最大数"/"notemax" as a signed 16-bit number; throws type mismatch or overflow.
+int16_t readNoteLimit(const std::u32string& definitionPath, int bufferLength);
+
+// "音符"/"move_btn" exactly as read (a missing key gives "non").
+std::u32string readMoveKeyText(const std::u32string& definitionPath, int bufferLength);
+
+}  // namespace frame

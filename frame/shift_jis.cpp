@@ -1,0 +1,77 @@
+#include "frame/shift_jis.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/shift_jis_table.inc"
+
+namespace frame {
+
+namespace {
+
+// Bytes 0x80-0xFF that do not decode travel as U+DC80-U+DCFF, so they come back unchanged.
+constexpr char32_t kReservedBase = 0xDC00;
+constexpr char32_t kFirstReserved = 0xDC80;
+constexpr char32_t kLastReserved = 0xDCFF;
+constexpr uint16_t kUnknown = '?';
+
+// The character of a lead and trail byte, or 0 when they make no pair.
+char16_t pairChar(unsigned char lead, unsigned char trail) {
+  if (trail < cp932::kFirstTrail || trail > cp932::kLastTrail)
+    return 0;
+  return cp932::kDoubleByteChars[cp932::kLeadRows[lead]][trail - cp932::kFirstTrail];
+}
+
+// The code of a character: one byte below 0x100, else lead << 8 | trail.
+uint16_t codeOf(char32_t c) {
+  if (c < 0x80)
+    return static_cast<uint16_t>(c);
+  if (c >= kFirstReserved && c <= kLastReserved)
+    return static_cast<uint16_t>(c - kReservedBase);
+  if (c > 0xFFFF)
+    return kUnknown;
+  const uint16_t code = cp932::kEncodePages[cp932::kEncodePageRows[c >> 8]][c & 0xFF];
+  return code != 0 ? code : kUnknown;
+}
+
+}  // namespace
+
+std::u32string decodeShiftJis(std::string_view bytes) {
+  std::u32string text;
+  text.reserve(bytes.size());
+  const size_t size = bytes.size();
+  for (size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x80 && i + 1 < size) {
+      const char16_t pair = pairChar(byte, static_cast<unsigned char>(bytes[i + 1]));
+      if (pair != 0) {
+        text.push_back(pair);
+        ++i;
+        continue;
+      }
+    }
+    text.push_back(cp932::kSingleByteChars[byte]);
+  }
+  return text;
+}
+
+std::string encodeShiftJis(std::u32string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (const char32_t c : text)
+    appendShiftJis(bytes, c);
+  return bytes;
+}
+
+int appendShiftJis(std::string& out, char32_t c) {
+  const uint16_t code = codeOf(c);
+  if (code < 0x100) {
+    out.push_back(static_cast<char>(code));
+    return 1;
+  }
+  out.push_back(static_cast<char>(code >> 8));
+  out.push_back(static_cast<char>(code & 0xFF));
+  return 2;
+}
+
+}  // namespace frame

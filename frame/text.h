@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+inline constexpr std::u32string_view kCrLf = U"\r\n";
+
+// Plain decimal, with a minus sign for negative numbers.
+std::u32string decimalText(int64_t number);
+
+// Three blanks and the number, of which only the last `width` characters remain:
+// lineLabel(7, 3) is "  7", lineLabel(1234, 3) is "234", lineLabel(100, 2) is "00".
+std::u32string lineLabel(int64_t number, int width);
+
+// The first `count` characters of `text` (all of it when shorter).
+std::u32string_view leftChars(std::u32string_view text, size_t count);
+// The last `count` characters of `text` (all of it when shorter).
+std::u32string_view rightChars(std::u32string_view text, size_t count);
+
+// Number of places where `pattern` occurs, each found occurrence skipped whole.
+int64_t countOccurrences(std::u32string_view text, std::u32string_view pattern);
+
+// Letters A-Z lowered; every other character unchanged.
+std::u32string asciiLower(std::u32string_view text);
+
+// UTF-8 and UTF-16LE, for files that announce themselves with a byte-order mark.
+// Bytes that do not decode give U+FFFD.
+std::u32string decodeUtf8(std::string_view bytes);
+std::u32string decodeUtf16Le(std::string_view bytes);
+std::string encodeUtf8(std::u32string_view text);
+
+}  // namespace frame
