@@ -1,1 +1,91 @@
+#include "frame/exchange.h"
+
 #include <gtest/gtest.h>
+
+#include "frame/failure.h"
+#include "frame/shift_jis.h"
+#include "frame/text.h"
+
+namespace frame {
+namespace {
+
+FailureKind kindOf(std::string_view bytes) {
+  try {
+    parseExchangeJob(bytes);
+  } catch (const RuntimeFailure& failure) {
+    return failure.kind;
+  }
+  ADD_FAILURE() << "no failure";
+  return FailureKind::kInternalError;
+}
+
+TEST(ExchangeJob, ReadsEveryLayoutOfTheItems) {
+  const std::string_view layouts[] = {
+      "\"C:\\phones\\a,b.ini\"\r\n2\r\n120\r\n0\r\n468\r\n-3\r\n",
+      "\"C:\\phones\\a,b.ini\",2,120,0,468,-3",
+      "\"C:\\phones\\a,b.ini\"  ,  \"2\"\n 120 \r\t0,468\r\n-3\r\nnot read",
+      "\"C:\\phones\\a,b.ini\" junk\r\n2.4,120,0.2,468,-2.5\r\n",
+  };
+  for (std::string_view layout : layouts) {
+    SCOPED_TRACE(layout);
+    ExchangeJob job = parseExchangeJob(layout);
+    EXPECT_EQ(job.definitionPath, U"C:\\phones\\a,b.ini");
+    EXPECT_EQ(job.noteCount, 2);
+    EXPECT_EQ(job.tempo, U"120");
+    EXPECT_EQ(job.noteCodes, (std::vector<int16_t>{0, 468, job.noteCodes[2]}));
+  }
+}
+
+TEST(ExchangeJob, KeepsTheTempoAsWritten) {
+  EXPECT_EQ(parseExchangeJob("p,0,\"fast\",0").tempo, U"fast");
+  EXPECT_EQ(parseExchangeJob("p,0, 12.5 ,0").tempo, U"12.5");
+}
+
+TEST(ExchangeJob, DecodesShiftJisPaths) {
+  ExchangeJob job = parseExchangeJob(encodeShiftJis(U"\"D:\\音符\\表.ini\"\r\n0\r\n1\r\n0\r\n"));
+  EXPECT_EQ(job.definitionPath, U"D:\\音符\\表.ini");
+}
+
+TEST(ExchangeJob, FailsWithTheKindOfTheProblem) {
+  struct Case {
+    std::string_view bytes;
+    FailureKind kind;
+  } cases[] = {
+      {"", FailureKind::kInputPastEndOfFile},
+      {"\"p\"\r\n3\r\n120\r\n0\r\n1\r\n2\r\n", FailureKind::kInputPastEndOfFile},
+      {"\"p\"\r\n3\r\n120\r\n0\r\n1\r\n2\r\n   ", FailureKind::kInputPastEndOfFile},
+      {"\"unclosed\r\n3\r\n", FailureKind::kInputPastEndOfFile},
+      {"p,three,120,0", FailureKind::kTypeMismatch},
+      {"p,,120,0", FailureKind::kTypeMismatch},
+      {"p,-1,120,0", FailureKind::kSubscriptOutOfRange},
+      {"p,2147483648,120,0", FailureKind::kOverflow},
+      {"p,1,120,0,32768", FailureKind::kOverflow},
+      {"p,1,120,0,-32769", FailureKind::kOverflow},
+      {"p,1,120,0,c4", FailureKind::kTypeMismatch},
+      {"p,2000000000,120,0,1,2", FailureKind::kInputPastEndOfFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(kindOf(c.bytes), c.kind);
+  }
+}
+
+TEST(ExchangeJob, ReadsALongMelody) {
+  std::string bytes = "\"p\"\r\n100000\r\n120\r\n0\r\n";
+  for (int i = 0; i < 100000; ++i)
+    bytes += "471\r\n";
+  ExchangeJob job = parseExchangeJob(bytes);
+  ASSERT_EQ(job.noteCodes.size(), 100001u);
+  EXPECT_EQ(job.noteCodes.back(), 471);
+}
+
+TEST(Records, AreWrittenExactlyInShiftJis) {
+  EXPECT_EQ(formatSuccessRecord(U" 1= [1]\r\n"), "\"True\r\n\"\r\n\" 1= [1]\r\n\"\r\n");
+  EXPECT_EQ(formatSuccessRecord(U"a\"b\r\n"), "\"True\r\n\"\r\n\"a\"b\r\n\"\r\n");
+  EXPECT_EQ(formatFailureRecord(U"Overflow\r\n処理中音符番号："),
+            "#FALSE#\r\n\"Overflow\r\n\x8F\x88\x97\x9D\x92\x86\x89\xB9\x95\x84\x94\xD4\x8D\x86"
+            "\x81\x46\"\r\n");
+}
+
+}  // namespace
+}  // namespace frame

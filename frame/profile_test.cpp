@@ -1,1 +1,108 @@
+#include "frame/profile.h"
+
 #include <gtest/gtest.h>
+
+#include "frame/shift_jis.h"
+#include "frame/text.h"
+
+namespace frame {
+namespace {
+
+// Profile texts in these tests are written in UTF-8 and stored as Shift_JIS, as on disk.
+ProfileIndex parse(std::string_view utf8) { return parseProfile(encodeShiftJis(decodeUtf8(utf8))); }
+
+std::u32string valueOf(const ProfileIndex& profile, std::u32string_view section,
+                       std::u32string_view key, int bufferLength = 64) {
+  return profileText(profile, section, key, U"non", bufferLength);
+}
+
+TEST(Profile, ReadsValuesAsTheSystemServiceDoes) {
+  ProfileIndex profile = parse(
+      "before=ignored\r\n"
+      "[音符]\r\n"
+      "C4S16=[5]\r\n"
+      "  c416f  =  [1]  \r\n"
+      "quoted=\"[2] [3]\"\r\n"
+      "single='x'\r\n"
+      "unmatched=\"x'\r\n"
+      "lonequote=\"\r\n"
+      "inner=a\"b\"\r\n"
+      "empty=\r\n"
+      "twice=first\r\n"
+      "twice=second\r\n"
+      "; comment=not one\r\n"
+      "no equals sign\r\n"
+      "eq=a=b\r\n"
+      "\t\x0b tabbed\t=\tv\t\r\n"
+      "ideographic=\xE3\x80\x80x\xE3\x80\x80\r\n"
+      "[ other ] trailing\r\n"
+      "k=1\r\n"
+      "[open\r\n"
+      "open=still in other\r\n"
+      "[音符]\r\n"
+      "late=never seen\r\n");
+  struct Case {
+    std::u32string_view section, key, value;
+  } cases[] = {
+      {U"音符", U"before", U"non"},          {U"音符", U"c4s16", U"[5]"},
+      {U"音符", U"C416F", U"[1]"},           {U"音符", U"quoted", U"[2] [3]"},
+      {U"音符", U"single", U"x"},            {U"音符", U"unmatched", U"\"x'"},
+      {U"音符", U"lonequote", U"\""},        {U"音符", U"inner", U"a\"b\""},
+      {U"音符", U"empty", U""},              {U"音符", U"twice", U"first"},
+      {U"音符", U"; comment", U"not one"},   {U"音符", U"eq", U"a=b"},
+      {U"音符", U"tabbed", U"v"},            {U"音符", U"ideographic", U"\u3000x\u3000"},
+      {U"other", U"k", U"1"},                {U"OTHER", U"K", U"1"},
+      {U"音符", U"late", U"non"},            {U"other", U"open", U"still in other"},
+      {U"missing", U"k", U"non"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(encodeUtf8(c.key));
+    EXPECT_EQ(valueOf(profile, c.section, c.key), c.value);
+  }
+}
+
+TEST(Profile, AcceptsEveryLineBreakAndNoFinalOne) {
+  ProfileIndex profile = parse("[s]\ra=1\nb=2\r\nc=3");
+  EXPECT_EQ(valueOf(profile, U"s", U"a"), U"1");
+  EXPECT_EQ(valueOf(profile, U"s", U"b"), U"2");
+  EXPECT_EQ(valueOf(profile, U"s", U"c"), U"3");
+}
+
+TEST(Profile, NulEndsAValue) {
+  ProfileIndex profile = parseProfile(std::string("[s]\r\na=x\0y\r\n", 12));
+  EXPECT_EQ(valueOf(profile, U"s", U"a"), U"x");
+}
+
+TEST(Profile, SectionNamesAreMatchedCharacterAware) {
+  // 0x835D (ゾ) ends with the byte of "]": the section name must still be found whole.
+  ProfileIndex profile = parseProfile("[\x83\x5D]\r\nk=v\r\n");
+  EXPECT_EQ(valueOf(profile, U"ゾ", U"k"), U"v");
+}
+
+TEST(Profile, CutsLongValuesToTheBufferLessOneByte) {
+  std::string seventy(70, 'x');
+  ProfileIndex profile = parse("[s]\r\nlong=" + seventy + "\r\nkana=" + std::string(62, 'x') +
+                               "音符\r\n");
+  EXPECT_EQ(valueOf(profile, U"s", U"long", 64), std::u32string(63, U'x'));
+  EXPECT_EQ(valueOf(profile, U"s", U"long", 1024), std::u32string(70, U'x'));
+  // The double-byte character at bytes 63 and 64 is dropped; a blank takes its first byte.
+  EXPECT_EQ(valueOf(profile, U"s", U"kana", 64), std::u32string(62, U'x') + U" ");
+  EXPECT_EQ(valueOf(profile, U"s", U"kana", 65), std::u32string(62, U'x') + U"音");
+  EXPECT_EQ(valueOf(profile, U"s", U"kana", 66), std::u32string(62, U'x') + U"音 ");
+}
+
+TEST(Profile, ReadsByteOrderMarkedFiles) {
+  ProfileIndex utf8 = parseProfile("\xEF\xBB\xBF[\xE9\x9F\xB3\xE7\xAC\xA6]\r\nk=\xE9\x9F\xB3\r\n");
+  EXPECT_EQ(valueOf(utf8, U"音符", U"k"), U"音");
+  std::string utf16("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\xF3\x97", 22);
+  EXPECT_EQ(valueOf(parseProfile(utf16), U"s", U"k"), U"音");
+}
+
+TEST(Profile, UndecodableBytesSurviveAndKeepTheirLineBreak) {
+  ProfileIndex profile = parseProfile("[s]\r\na=x\x81\r\nb=2\r\n");
+  EXPECT_EQ(encodeShiftJis(valueOf(profile, U"s", U"a")), "x\x81");
+  EXPECT_EQ(valueOf(profile, U"s", U"b"), U"2");
+}
+
+}  // namespace
+}  // namespace frame

@@ -1,1 +1,77 @@
+#include "frame/run.h"
+
 #include <gtest/gtest.h>
+
+namespace frame {
+namespace {
+
+ExchangeJob jobOf(std::u32string tempo, std::vector<int16_t> codes) {
+  ExchangeJob job;
+  job.tempo = std::move(tempo);
+  job.noteCount = static_cast<int32_t>(codes.size());
+  job.noteCodes = {0};
+  job.noteCodes.insert(job.noteCodes.end(), codes.begin(), codes.end());
+  return job;
+}
+
+std::optional<FailureKind> finestLengthFailure(const ExchangeJob& job) {
+  try {
+    finestLengthCheck(job);
+  } catch (const RuntimeFailure& failure) {
+    return failure.kind;
+  }
+  return std::nullopt;
+}
+
+TEST(FinestLengthCheck, NeedsANoteOfLengthIndexOneToEightAndATempo) {
+  constexpr int16_t kC4 = 26 * 18;
+  struct Case {
+    const char* name;
+    std::u32string tempo;
+    std::vector<int16_t> codes;
+    std::optional<FailureKind> failure;
+  } cases[] = {
+      {"no notes", U"120", {}, FailureKind::kDivisionByZero},
+      {"whole and 32nd only", U"120", {kC4, kC4 + 9, kC4}, FailureKind::kDivisionByZero},
+      {"one quarter among them", U"120", {kC4, kC4 + 3, kC4 + 9}, std::nullopt},
+      {"a dotted sixteenth rest", U"120", {8}, std::nullopt},
+      {"length index 10 to 17", U"120", {kC4 + 10, kC4 + 17}, FailureKind::kDivisionByZero},
+      {"negative codes count by remainder", U"120", {-1, -5}, FailureKind::kDivisionByZero},
+      {"tempo 0", U"0", {kC4 + 3}, FailureKind::kDivisionByZero},
+      {"tempo 0.0", U" 0.0 ", {kC4 + 3}, FailureKind::kDivisionByZero},
+      {"negative tempo", U"-5", {kC4 + 3}, std::nullopt},
+      {"tempo not a number", U"fast", {kC4 + 3}, FailureKind::kTypeMismatch},
+      {"tempo not a number wins", U"fast", {}, FailureKind::kTypeMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(finestLengthFailure(jobOf(c.tempo, c.codes)), c.failure);
+  }
+}
+
+TEST(RuntimeFailureMessage, EndsWithTheNoteNumberLine) {
+  EXPECT_EQ(runtimeFailureMessage(FailureKind::kOverflow, std::nullopt),
+            U"Overflow\r\n処理中音符番号：");
+  EXPECT_EQ(runtimeFailureMessage(FailureKind::kSubscriptOutOfRange, 7),
+            U"Subscript out of range\r\n処理中音符番号：7");
+  EXPECT_EQ(noteLimitExceeded(-3, 1).message, U"音符数がオーバーしました（max -3音）\r\n処理中音符番号：1");
+}
+
+TEST(KeyTable, SplitsCodesAndGuardsItsBounds) {
+  KeyTable table;
+  fillNoteNames(table);
+  EXPECT_EQ(table.noteName(0), U"kyufu");
+  EXPECT_EQ(table.noteName(26), U"c4");
+  EXPECT_EQ(table.noteName(38), U"c3");
+  EXPECT_EQ(splitNoteCode(701).pitchIndex, 38);
+  EXPECT_EQ(splitNoteCode(701).lengthIndex, 17);
+  EXPECT_EQ(splitNoteCode(-1).pitchIndex, 0);
+  EXPECT_EQ(splitNoteCode(-1).lengthIndex, -1);
+  EXPECT_EQ(table.keyText(38, 17), U"");
+  EXPECT_THROW(table.keyText(0, -1), RuntimeFailure);
+  EXPECT_THROW(table.keyText(39, 0), RuntimeFailure);
+  EXPECT_THROW(table.keyText(-1, 0), RuntimeFailure);
+}
+
+}  // namespace
+}  // namespace frame

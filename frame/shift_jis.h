@@ -8,13 +8,16 @@ namespace frame {
 // Code page 932 (Shift_JIS as Windows has it), table-driven and portable.
 //
 // Decoding maps every valid single byte and double-byte pair as Windows does. A byte that
-// does not start a valid character comes out as the reserved code point U+DC80 + byte, and
-// decoding goes on with the next byte, so a lone lead byte never swallows what follows it.
+// does not start a valid character comes out as the reserved code point U+DC00 + byte (in
+// U+DC80..U+DCFF), and decoding goes on with the next byte, so a lone lead byte never
+// swallows what follows it.
 //
 // Encoding maps every character that decoding can yield back to the code Windows gives it
 // (for characters with two codes: the IBM extensions to FA-FC, the NEC row 13 duplicates to
 // their JIS codes). A reserved code point gives its byte back, so decode then encode returns
-// the input bytes unchanged. A character without a code becomes "?".
+// the input bytes unchanged, unless they hold one of the codes that Windows itself writes
+// otherwise (rows ED and EE, and the duplicates in rows 87 and FA). A character without a
+// code becomes "?".
 std::u32string decodeShiftJis(std::string_view bytes);
 std::string encodeShiftJis(std::u32string_view text);
 

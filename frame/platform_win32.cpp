@@ -1,0 +1,181 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+
+#include "frame/platform.h"
+
+namespace frame::platform {
+
+namespace {
+
+// Paths reach Windows as UTF-16, whatever the system's code page.
+std::wstring widePath(const std::u32string& path) {
+  std::wstring wide;
+  wide.reserve(path.size());
+  for (char32_t c : path) {
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      wide += static_cast<wchar_t>(0xD800 + (c >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      wide += static_cast<wchar_t>(c);
+    }
+  }
+  return wide;
+}
+
+std::u32string fromWide(const wchar_t* text, size_t size) {
+  std::u32string decoded;
+  decoded.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    char32_t c = static_cast<char16_t>(text[i]);
+    char32_t next = i + 1 < size ? static_cast<char16_t>(text[i + 1]) : 0;
+    if (c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+      ++i;
+    }
+    decoded += c;
+  }
+  return decoded;
+}
+
+FailureKind failureOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return FailureKind::kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_NOT_READY:
+      return FailureKind::kPathNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return FailureKind::kPermissionDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FailureKind::kDiskFull;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return FailureKind::kOutOfMemory;
+    default:  // ERROR_INVALID_NAME, ERROR_BAD_PATHNAME, ERROR_FILENAME_EXCED_RANGE and others
+      return FailureKind::kBadFileName;
+  }
+}
+
+// Opens `path`; a directory fails as access denied, as CreateFileW does without backup
+// semantics.
+HANDLE openFile(const std::u32string& path, DWORD access, DWORD share, DWORD disposition) {
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(widePath(path).c_str(), access, share, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Skips the program name as the C runtime does: up to the closing quote when it starts with
+// one, else up to the first blank; then the blanks after it.
+const wchar_t* afterProgramName(const wchar_t* line) {
+  if (*line == L'"') {
+    ++line;
+    while (*line != L'\0' && *line != L'"')
+      ++line;
+    if (*line == L'"')
+      ++line;
+  } else {
+    while (*line != L'\0' && *line != L' ' && *line != L'\t')
+      ++line;
+  }
+  while (*line == L' ' || *line == L'\t')
+    ++line;
+  return line;
+}
+
+bool isBareFileName(const std::u32string& path) {
+  bool hasDrive = path.size() >= 2 && path[1] == U':';
+  return !path.empty() && !hasDrive && path.find_first_of(U"\\/") == std::u32string::npos;
+}
+
+}  // namespace
+
+std::u32string argumentText(int, char**) {
+  const wchar_t* rest = afterProgramName(GetCommandLineW());
+  std::u32string text = fromWide(rest, wcslen(rest));
+  // A quote cannot be part of a file name, so a path quoted whole only loses its quotes.
+  bool quotedWhole = text.size() >= 2 && text.front() == U'"' && text.back() == U'"' &&
+                     text.find(U'"', 1) == text.size() - 1;
+  return quotedWhole ? text.substr(1, text.size() - 2) : text;
+}
+
+FileContent readWholeFile(const std::u32string& path) {
+  FileContent content;
+  HANDLE file = openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) {
+    content.failure = failureOf(GetLastError());
+    return content;
+  }
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
+    content.bytes.reserve(static_cast<size_t>(size.QuadPart));
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+      content.failure = failureOf(GetLastError());
+      break;
+    }
+    if (got == 0)
+      break;
+    content.bytes.append(chunk, got);
+  }
+  CloseHandle(file);
+  return content;
+}
+
+std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::string_view bytes) {
+  // OPEN_ALWAYS and a cut rather than CREATE_ALWAYS: the latter refuses hidden files.
+  HANDLE file = openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE)
+    return failureOf(GetLastError());
+  std::optional<FailureKind> failure;
+  if (!SetEndOfFile(file))
+    failure = failureOf(GetLastError());
+  while (!failure && !bytes.empty()) {
+    DWORD put = 0;
+    DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
+    if (!WriteFile(file, bytes.data(), chunk, &put, nullptr))
+      failure = failureOf(GetLastError());
+    else if (put == 0)
+      failure = FailureKind::kDiskFull;
+    else
+      bytes.remove_prefix(put);
+  }
+  if (!CloseHandle(file) && !failure)
+    failure = failureOf(GetLastError());
+  return failure;
+}
+
+std::u32string profilePath(const std::u32string& path) {
+  if (!isBareFileName(path))
+    return path;
+  wchar_t folder[MAX_PATH + 1];
+  UINT size = GetWindowsDirectoryW(folder, MAX_PATH + 1);
+  if (size == 0 || size > MAX_PATH)
+    return path;
+  std::u32string resolved = fromWide(folder, size);
+  if (resolved.back() != U'\\')
+    resolved += U'\\';
+  return resolved + path;
+}
+
+void reportToConsole(std::string_view line) {
+  // A GUI program has a standard error stream only when its starter handed one over.
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+}  // namespace frame::platform
