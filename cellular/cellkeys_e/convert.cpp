@@ -1,0 +1,127 @@
+#include "cellular/cellkeys_e/convert.h"
+
+#include <array>
+#include <string>
+
+#include "frame/profile.h"
+#include "frame/text.h"
+
+namespace cellular::cellkeys_e {
+
+namespace {
+
+constexpr int kBufferLength = kKeyTableOptions.bufferLength;
+constexpr std::u32string_view kBlank = U" ";
+
+// The five letters whose sharpness the handset remembers, in the order they are tested.
+constexpr std::u32string_view kSharpLetters = U"cdfga";
+
+// The handset's state while the melody is typed: all letters natural, octave 4.
+struct HandsetState {
+  std::array<bool, kSharpLetters.size()> sharp{};
+  int octave = 4;
+};
+
+// The half-step key text, when the note's sharpness differs from what the handset remembers
+// for its letter; the letter's state follows the note.
+std::u32string_view halfStepKeys(HandsetState& handset, std::u32string_view keyName,
+                                 std::u32string_view halfStepKeyText) {
+  if (keyName.empty())
+    return {};
+  size_t letter = kSharpLetters.find(keyName.front());
+  if (letter == std::u32string_view::npos)
+    return {};
+  bool sharp = keyName.find(U's') != std::u32string_view::npos;
+  if (sharp == handset.sharp[letter])
+    return {};
+  handset.sharp[letter] = sharp;
+  return halfStepKeyText;
+}
+
+// The octave key text as often as the selector needs to reach the note's octave (the digit
+// that is the second character of its note name); the selector then stands on it. A note
+// name without a digit there (the rest row) leaves the selector alone.
+std::u32string octaveKeys(HandsetState& handset, std::u32string_view noteName,
+                          std::u32string_view octaveKeyText) {
+  std::u32string keys;
+  if (noteName.size() < 2 || noteName[1] < U'0' || noteName[1] > U'9')
+    return keys;
+  int octave = static_cast<int>(noteName[1] - U'0');
+  if (octave == handset.octave)
+    return keys;
+  for (int press = octavePresses(handset.octave, octave); press > 0; --press)
+    keys += octaveKeyText;
+  handset.octave = octave;
+  return keys;
+}
+
+}  // namespace
+
+int repeatCount(int lengthIndex) {
+  static constexpr int kRepeats[] = {15, 7, 11, 3, 5, 1, 2, 0, 0};
+  constexpr int kCount = static_cast<int>(std::size(kRepeats));
+  return lengthIndex >= 0 && lengthIndex < kCount ? kRepeats[lengthIndex] : 0;
+}
+
+int octavePresses(int from, int to) {
+  if (from < 3 || from > 5 || to < 3 || to > 5)
+    return 0;
+  // The selector steps 3, 4, 5 and back to 3.
+  return (to - from + 3) % 3;
+}
+
+int64_t noteKeyPresses(std::u32string_view keys) {
+  int64_t presses = 0;
+  for (size_t at = keys.find(U'['); at != std::u32string_view::npos; at = keys.find(U'[', at + 1))
+    if (at + 1 < keys.size() && keys[at + 1] >= U'0' && keys[at + 1] <= U'7')
+      ++presses;
+  return presses;
+}
+
+frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
+                                frame::RunState& state) {
+  const std::u32string& path = job.definitionPath;
+  const std::u32string halfStepKeyText =
+      frame::readProfileText(path, U"音符", U"harf_chg_btn", U"non", kBufferLength) +
+      std::u32string(kBlank);
+  const std::u32string octaveKeyText =
+      frame::readProfileText(path, U"音符", U"oct_chg_btn", U"non", kBufferLength) +
+      std::u32string(kBlank);
+  const int64_t noteLimit = frame::readNoteLimit(path, kBufferLength);
+  frame::finestLengthCheck(job);
+
+  std::u32string resultText;
+  int64_t position = 1;
+  HandsetState handset;
+  const std::u32string& restClosingText = table.keyText(0, frame::kSixteenth);
+
+  for (int64_t n = 1; n <= job.noteCount; ++n) {
+    state.noteNumber = n;
+    frame::NoteParts note = frame::splitNoteCode(job.noteCodes[n]);
+    const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
+    if (keyText.find(U"non") != std::u32string::npos)
+      return frame::noteOutOfRange(n);
+
+    std::u32string keys = keyText;
+    const std::u32string& keyName = table.keyName(note.pitchIndex, note.lengthIndex);
+    if (frame::leftChars(keyName, 5) != U"kyufu") {
+      keys += halfStepKeys(handset, keyName, halfStepKeyText);
+      keys += octaveKeys(handset, table.noteName(note.pitchIndex), octaveKeyText);
+    }
+    if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
+      for (int more = 1; more < repeats; ++more)
+        keys += keyText;
+      keys += restClosingText;
+    }
+
+    resultText += frame::lineLabel(n, 3) + U"(" + frame::lineLabel(position, 3) + U")= " + keys;
+    resultText += frame::kCrLf;
+    position += noteKeyPresses(keys);
+    if (position > noteLimit)
+      return frame::noteLimitExceeded(noteLimit, n);
+  }
+  state.noteNumber = job.noteCount + 1;
+  return resultText;
+}
+
+}  // namespace cellular::cellkeys_e
