@@ -22,7 +22,7 @@ void scanDigitKeys(PatternState& state, std::u32string_view keyText) {
     if (bracket == std::u32string_view::npos)
       return;
     if (bracket + 1 < keyText.size() && isDigit(keyText[bracket + 1]))
-      state.previousDigitKey = keyText.substr(bracket + 1, 1);
+      state.previousDigitKey.assign(1, keyText[bracket + 1]);
   }
 }
 
