@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "frame/platform.h"
 #include "frame/run.h"
 
 namespace cellular {
@@ -44,16 +43,5 @@ int64_t closingBracketsOf(int lengthIndex, std::u32string_view keyText);
 // The move key goes in front of a key text whose first three characters repeat the last three
 // of the previous line.
 bool repeatsLineEnd(const PatternState& state, std::u32string_view keyText);
-
-// A converter program that follows the pattern: main is one call of this.
-template <const PatternRules& rules>
-int runPatternConverter(std::string_view programName, int argc, char** argv) {
-  frame::ConversionStep step = [](const frame::ExchangeJob& job, const frame::KeyTable& table,
-                                  frame::RunState& state) {
-    return convertByPattern(rules, job, table, state);
-  };
-  return frame::runConverter(frame::platform::argumentText(argc, argv),
-                             {programName, step, {rules.bufferLength, U"", false}});
-}
 
 }  // namespace cellular

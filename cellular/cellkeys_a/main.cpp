@@ -1,20 +1,6 @@
-#include "cellular/pattern.h"
-
-namespace {
-
-// Lines labelled by the position in eighth notes, two characters wide.
-constexpr cellular::PatternRules kRules = {
-    .bufferLength = 64,
-    .labelWidth = 2,
-    .labelByNoteNumber = false,
-    .advance = cellular::eighthsOf,
-    .limitOffset = 1,
-    .takesMoveKey = cellular::repeatsLineEnd,
-    .afterLine = nullptr,
-};
-
-}  // namespace
+#include "cellular/converters.h"
+#include "frame/platform.h"
 
 int main(int argc, char** argv) {
-  return cellular::runPatternConverter<kRules>("cellkeys_a", argc, argv);
+  return frame::runConverter(frame::platform::argumentText(argc, argv), cellular::kCellkeysA);
 }

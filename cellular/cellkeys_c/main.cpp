@@ -1,20 +1,6 @@
-#include "cellular/pattern.h"
-
-namespace {
-
-// Lines labelled by the number of the note's first key press; the limit counts key presses.
-constexpr cellular::PatternRules kRules = {
-    .bufferLength = 1024,
-    .labelWidth = 2,
-    .labelByNoteNumber = false,
-    .advance = cellular::closingBracketsOf,
-    .limitOffset = 0,
-    .takesMoveKey = cellular::repeatsLineEnd,
-    .afterLine = nullptr,
-};
-
-}  // namespace
+#include "cellular/converters.h"
+#include "frame/platform.h"
 
 int main(int argc, char** argv) {
-  return cellular::runPatternConverter<kRules>("cellkeys_c", argc, argv);
+  return frame::runConverter(frame::platform::argumentText(argc, argv), cellular::kCellkeysC);
 }
