@@ -1,0 +1,135 @@
+#include "phs/phskeys_c/convert.h"
+
+#include <array>
+#include <string>
+
+#include "frame/failure.h"
+#include "frame/number.h"
+#include "frame/text.h"
+#include "phs/converters.h"
+#include "phs/tempo_steps.h"
+
+namespace phs::phskeys_c {
+
+namespace {
+
+constexpr int kBufferLength = kPhsKeyTable.bufferLength;
+constexpr int kStepCount = 8;
+constexpr int kStartSetting = 8;
+constexpr std::u32string_view kRepeatMarker = U"[#→] ";
+
+// Indexed directly by (current setting, new length value); only the rows and columns 1, 2,
+// 4, 8 and 16 are ever reached.
+using LengthPressTable = std::array<std::array<int16_t, 17>, 17>;
+
+constexpr LengthPressTable makeLengthPressTable() {
+  constexpr int kValues[5] = {1, 2, 4, 8, 16};
+  constexpr int16_t kPresses[5][5] = {
+      {0, 6, 5, 4, 2},  // from 1
+      {1, 0, 6, 5, 3},  // from 2
+      {2, 1, 0, 6, 4},  // from 4
+      {3, 2, 1, 0, 4},  // from 8: four presses to 16, not five
+      {5, 4, 3, 2, 0},  // from 16
+  };
+  LengthPressTable table{};
+  for (int from = 0; from < 5; ++from) {
+    for (int to = 0; to < 5; ++to)
+      table[kValues[from]][kValues[to]] = kPresses[from][to];
+  }
+  return table;
+}
+
+constexpr LengthPressTable kLengthPressTable = makeLengthPressTable();
+
+constexpr std::u32string_view kLongDots = U" [9] [0] [0] [0] [0] [0] [0]";
+constexpr std::u32string_view kEighthDots = U" [9] [0] [0] [0] [0] [0]";
+
+std::u32string repeated(std::u32string_view text, int count) {
+  std::u32string out;
+  for (int i = 0; i < count; ++i)
+    out += text;
+  return out;
+}
+
+std::u32string tempoLine(const frame::ExchangeJob& job) {
+  const int16_t tempo = frame::int16OrFail(job.tempo);
+  const TempoSteps steps = readTempoSteps(job.definitionPath, kStepCount, kBufferLength);
+  const int step = selectTempoStep(steps, tempo);
+  return U"tempo = " + stepValueText(steps.values[step]) + U"\r\n";
+}
+
+// What a length index asks of the handset: its length value (-1 where the handset has none)
+// and the keys that dot it after the note's presses.
+struct NoteLength {
+  int value;
+  std::u32string_view dots;
+};
+
+NoteLength noteLength(int lengthIndex) {
+  switch (lengthIndex) {
+    case frame::kWhole:
+      return {1, U""};
+    case frame::kHalf:
+      return {2, U""};
+    case frame::kDottedHalf:
+      return {2, kLongDots};
+    case frame::kQuarter:
+      return {4, U""};
+    case frame::kDottedQuarter:
+      return {4, kLongDots};
+    case frame::kEighth:
+      return {8, U""};
+    case frame::kDottedEighth:
+      return {8, kEighthDots};
+    case frame::kSixteenth:
+      return {16, U""};
+    default:
+      return {-1, U""};
+  }
+}
+
+// Presses of " [0]" that move the setting from `current` to `wanted`.
+int16_t lengthPresses(int current, int wanted) {
+  const int size = static_cast<int>(kLengthPressTable.size());
+  if (current < 0 || current >= size || wanted < 0 || wanted >= size)
+    frame::fail(frame::FailureKind::kSubscriptOutOfRange);
+  return kLengthPressTable[current][wanted];
+}
+
+}  // namespace
+
+frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
+                                frame::RunState& state) {
+  int setting = kStartSetting;
+  std::u32string_view previousKeyText;  // none yet: compares as the empty text
+  std::u32string resultText;
+  for (int64_t n = 1; n <= job.noteCount; ++n) {
+    state.noteNumber = n;
+    const frame::NoteParts note = frame::splitNoteCode(job.noteCodes[n]);
+    const NoteLength length = noteLength(note.lengthIndex);
+    int16_t presses = 0;
+    if (length.value != setting) {
+      presses = lengthPresses(setting, length.value);
+      setting = length.value;
+    }
+    const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
+
+    resultText += frame::lineLabel(n, 3);
+    resultText += U"=";
+    if (frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3))
+      resultText += kRepeatMarker;
+    resultText += keyText;
+    resultText += repeated(U" [0]", presses);
+    resultText += length.dots;
+    resultText += frame::kCrLf;
+    previousKeyText = keyText;
+    // A dotted note leaves the handset set one length shorter.
+    if (!length.dots.empty())
+      setting *= 2;
+  }
+  state.noteNumber = job.noteCount + 1;
+  resultText += tempoLine(job);
+  return resultText;
+}
+
+}  // namespace phs::phskeys_c

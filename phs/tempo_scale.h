@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "phs/decimal.h"
+
+namespace phs {
+
+// A handset's tempo settings as a range: every whole setting from the smaller to the larger
+// of lowSetting and highSetting, each standing for a duration in steps between the two lengths.
+struct TempoScale {
+  int16_t lowSetting = 0;
+  int16_t highSetting = 0;
+  Decimal lowLength;   // duration belonging to lowSetting
+  Decimal highLength;  // duration belonging to highSetting
+};
+
+// Reads "tempolow", "tempohigh", "tempolow_length" and "tempohigh_length" of section "テンポ",
+// in this order; the first that is not a number throws type mismatch, a setting outside 16
+// bits throws overflow.
+TempoScale readTempoScale(const std::u32string& definitionPath, int bufferLength);
+
+// The setting whose duration is the longest not above `sixteenthDuration`: setting
+// low + i - 1 stands for i × (highLength - lowLength) / count of settings. The lowest setting
+// when none qualifies. Ends given the other way round are exchanged first.
+int chooseTempoSetting(const TempoScale& scale, double sixteenthDuration);
+
+}  // namespace phs
