@@ -8,13 +8,13 @@ namespace frame {
 namespace {
 
 constexpr std::u32string_view kNoteNames[kPitchCount] = {
-    U"kyufu", U"c6s", U"c6",  U"b5",  U"a5s", U"a5", U"g5s", U"g5",  U"f5s", U"f5",
-    U"e5",    U"d5s", U"d5",  U"c5s", U"c5",  U"b4", U"a4s", U"a4",  U"g4s", U"g4",
-    U"f4s",   U"f4",  U"e4",  U"d4s", U"d4",  U"c4s", U"c4", U"b3",  U"a3s", U"a3",
-    U"g3s",   U"g3",  U"f3s", U"f3",  U"e3",  U"d3s", U"d3", U"c3s", U"c3"};
+    U"kyufu", U"c6s", U"c6",  U"b5",  U"a5s", U"a5",  U"g5s", U"g5",  U"f5s", U"f5",
+    U"e5",    U"d5s", U"d5",  U"c5s", U"c5",  U"b4",  U"a4s", U"a4",  U"g4s", U"g4",
+    U"f4s",   U"f4",  U"e4",  U"d4s", U"d4",  U"c4s", U"c4",  U"b3",  U"a3s", U"a3",
+    U"g3s",   U"g3",  U"f3s", U"f3",  U"e3",  U"d3s", U"d3",  U"c3s", U"c3"};
 
-constexpr std::u32string_view kLengthTags[kTaggedLengthCount] = {
-    U"1", U"2", U"2f", U"4", U"4f", U"8", U"8f", U"16", U"16f", U"32"};
+constexpr std::u32string_view kLengthTags[kTaggedLengthCount] = {U"1", U"2",  U"2f", U"4",   U"4f",
+                                                                 U"8", U"8f", U"16", U"16f", U"32"};
 
 }  // namespace
 
@@ -50,7 +50,8 @@ void loadKeyTable(KeyTable& table, const std::u32string& definitionPath,
   table.options = options;
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
     for (int length = 0; length < kTaggedLengthCount; ++length) {
-      std::u32string keyName = std::u32string(kNoteNames[pitch]) + std::u32string(kLengthTags[length]);
+      std::u32string keyName =
+          std::u32string(kNoteNames[pitch]) + std::u32string(kLengthTags[length]);
       KeyCell& cell = table.cells[pitch][length];
       cell.keyText =
           readProfileText(definitionPath, U"音符", keyName, U"non", options.bufferLength);

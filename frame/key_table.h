@@ -44,7 +44,7 @@ std::u32string_view lengthTag(int lengthIndex);
 
 // How a converter loads its table.
 struct KeyTableOptions {
-  int bufferLength;             // profile buffer: 64 or 1024 characters, for every value read
+  int bufferLength;                   // profile buffer: 64 or 1024 characters, for every value read
   std::u32string_view keyTextSuffix;  // appended to every key text read
   bool keepsKeyNames;
 };

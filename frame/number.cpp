@@ -51,8 +51,9 @@ std::optional<int64_t> roundedNumber(std::u32string_view text) {
   if (!parts)
     return std::nullopt;
   size_t first = parts->whole.find_first_not_of('0');
-  std::string_view digits =
-      first == std::string::npos ? std::string_view() : std::string_view(parts->whole).substr(first);
+  std::string_view digits = first == std::string::npos
+                                ? std::string_view()
+                                : std::string_view(parts->whole).substr(first);
   int64_t magnitude = kSaturated;
   if (digits.size() <= 18) {
     magnitude = 0;

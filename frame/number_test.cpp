@@ -14,13 +14,30 @@ TEST(RoundedNumber, AcceptsThePlainFormAndRoundsHalvesToEven) {
     std::u32string_view text;
     std::optional<int64_t> value;
   } cases[] = {
-      {U"12", 12},           {U"  -7 ", -7},      {U"+3", 3},       {U"\t5\t", 5},
-      {U"2.5", 2},           {U"3.5", 4},         {U"-2.5", -2},    {U"12.5", 12},
-      {U"13.5", 14},         {U"0.5", 0},         {U"1.5000", 2},   {U"2.50001", 3},
-      {U"1.4999999999999999999", 1},              {U".5", 0},       {U"7.", 7},
-      {U"007", 7},           {U"", std::nullopt}, {U"non", std::nullopt},
-      {U"1e3", std::nullopt}, {U"1,000", std::nullopt},           {U"- 3", std::nullopt},
-      {U"+", std::nullopt},  {U".", std::nullopt}, {U"3 4", std::nullopt},
+      {U"12", 12},
+      {U"  -7 ", -7},
+      {U"+3", 3},
+      {U"\t5\t", 5},
+      {U"2.5", 2},
+      {U"3.5", 4},
+      {U"-2.5", -2},
+      {U"12.5", 12},
+      {U"13.5", 14},
+      {U"0.5", 0},
+      {U"1.5000", 2},
+      {U"2.50001", 3},
+      {U"1.4999999999999999999", 1},
+      {U".5", 0},
+      {U"7.", 7},
+      {U"007", 7},
+      {U"", std::nullopt},
+      {U"non", std::nullopt},
+      {U"1e3", std::nullopt},
+      {U"1,000", std::nullopt},
+      {U"- 3", std::nullopt},
+      {U"+", std::nullopt},
+      {U".", std::nullopt},
+      {U"3 4", std::nullopt},
       {U"１２", std::nullopt},  // full-width digits are no number
   };
   for (const Case& c : cases) {

@@ -44,21 +44,37 @@ TEST(Profile, ReadsValuesAsTheSystemServiceDoes) {
   struct Case {
     std::u32string_view section, key, value;
   } cases[] = {
-      {U"音符", U"before", U"non"},          {U"音符", U"c4s16", U"[5]"},
-      {U"音符", U"C416F", U"[1]"},           {U"音符", U"quoted", U"[2] [3]"},
-      {U"音符", U"single", U"x"},            {U"音符", U"unmatched", U"\"x'"},
-      {U"音符", U"lonequote", U"\""},        {U"音符", U"inner", U"a\"b\""},
-      {U"音符", U"empty", U""},              {U"音符", U"twice", U"first"},
-      {U"音符", U"; comment", U"not one"},   {U"音符", U"eq", U"a=b"},
-      {U"音符", U"tabbed", U"v"},            {U"音符", U"ideographic", U"\u3000x\u3000"},
-      {U"other", U"k", U"1"},                {U"OTHER", U"K", U"1"},
-      {U"音符", U"late", U"non"},            {U"other", U"open", U"still in other"},
+      {U"音符", U"before", U"non"},
+      {U"音符", U"c4s16", U"[5]"},
+      {U"音符", U"C416F", U"[1]"},
+      {U"音符", U"quoted", U"[2] [3]"},
+      {U"音符", U"single", U"x"},
+      {U"音符", U"unmatched", U"\"x'"},
+      {U"音符", U"lonequote", U"\""},
+      {U"音符", U"inner", U"a\"b\""},
+      {U"音符", U"empty", U""},
+      {U"音符", U"twice", U"first"},
+      {U"音符", U"; comment", U"not one"},
+      {U"音符", U"eq", U"a=b"},
+      {U"音符", U"tabbed", U"v"},
+      {U"音符", U"ideographic", U"\u3000x\u3000"},
+      {U"other", U"k", U"1"},
+      {U"OTHER", U"K", U"1"},
+      {U"音符", U"late", U"non"},
+      {U"other", U"open", U"still in other"},
       {U"missing", U"k", U"non"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(encodeUtf8(c.key));
     EXPECT_EQ(valueOf(profile, c.section, c.key), c.value);
   }
+}
+
+TEST(Profile, DefaultLosesItsTrailingBlanks) {
+  ProfileIndex profile = parse("[s]\r\nk= v \r\n");
+  EXPECT_EQ(profileText(profile, U"s", U"missing", U" non  ", 64), U" non");
+  EXPECT_EQ(profileText(profile, U"s", U"missing", U"   ", 64), U"");
+  EXPECT_EQ(profileText(profile, U"s", U"k", U"non  ", 64), U"v");
 }
 
 TEST(Profile, AcceptsEveryLineBreakAndNoFinalOne) {
@@ -69,7 +85,8 @@ TEST(Profile, AcceptsEveryLineBreakAndNoFinalOne) {
 }
 
 TEST(Profile, NulEndsAValue) {
-  ProfileIndex profile = parseProfile(std::string("[s]\r\na=x\0y\r\n", 12));
+  constexpr char kBytes[] = "[s]\r\na=x\0y\r\n";
+  ProfileIndex profile = parseProfile(std::string(kBytes, sizeof kBytes - 1));
   EXPECT_EQ(valueOf(profile, U"s", U"a"), U"x");
 }
 
@@ -81,8 +98,8 @@ TEST(Profile, SectionNamesAreMatchedCharacterAware) {
 
 TEST(Profile, CutsLongValuesToTheBufferLessOneByte) {
   std::string seventy(70, 'x');
-  ProfileIndex profile = parse("[s]\r\nlong=" + seventy + "\r\nkana=" + std::string(62, 'x') +
-                               "音符\r\n");
+  ProfileIndex profile =
+      parse("[s]\r\nlong=" + seventy + "\r\nkana=" + std::string(62, 'x') + "音符\r\n");
   EXPECT_EQ(valueOf(profile, U"s", U"long", 64), std::u32string(63, U'x'));
   EXPECT_EQ(valueOf(profile, U"s", U"long", 1024), std::u32string(70, U'x'));
   // The double-byte character at bytes 63 and 64 is dropped; a blank takes its first byte.
@@ -94,7 +111,8 @@ TEST(Profile, CutsLongValuesToTheBufferLessOneByte) {
 TEST(Profile, ReadsByteOrderMarkedFiles) {
   ProfileIndex utf8 = parseProfile("\xEF\xBB\xBF[\xE9\x9F\xB3\xE7\xAC\xA6]\r\nk=\xE9\x9F\xB3\r\n");
   EXPECT_EQ(valueOf(utf8, U"音符", U"k"), U"音");
-  std::string utf16("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\xF3\x97", 22);
+  constexpr char kUtf16[] = "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\xF3\x97";
+  std::string utf16(kUtf16, sizeof kUtf16 - 1);
   EXPECT_EQ(valueOf(parseProfile(utf16), U"s", U"k"), U"音");
 }
 

@@ -54,7 +54,8 @@ TEST(RuntimeFailureMessage, EndsWithTheNoteNumberLine) {
             U"Overflow\r\n処理中音符番号：");
   EXPECT_EQ(runtimeFailureMessage(FailureKind::kSubscriptOutOfRange, 7),
             U"Subscript out of range\r\n処理中音符番号：7");
-  EXPECT_EQ(noteLimitExceeded(-3, 1).message, U"音符数がオーバーしました（max -3音）\r\n処理中音符番号：1");
+  EXPECT_EQ(noteLimitExceeded(-3, 1).message,
+            U"音符数がオーバーしました（max -3音）\r\n処理中音符番号：1");
 }
 
 TEST(KeyTable, SplitsCodesAndGuardsItsBounds) {

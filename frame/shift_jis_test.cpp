@@ -36,13 +36,9 @@ std::string codePoint(char32_t c) {
   return text;
 }
 
-bool isReserved(char32_t c) {
-  return c >= 0xDC80 && c <= 0xDCFF;
-}
+bool isReserved(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
-bool isNecSelectedIbmRow(uint16_t code) {
-  return code >> 8 == 0xED || code >> 8 == 0xEE;
-}
+bool isNecSelectedIbmRow(uint16_t code) { return code >> 8 == 0xED || code >> 8 == 0xEE; }
 
 // What decoding every single byte and pair shows, independent of the encoder.
 struct Decoding {

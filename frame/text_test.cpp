@@ -11,7 +11,7 @@ TEST(LineLabel, KeepsOnlyTheLastCharacters) {
     int width;
     std::u32string_view label;
   } cases[] = {
-      {1, 2, U" 1"},   {42, 2, U"42"},   {100, 2, U"00"},   {123, 2, U"23"},  {7, 3, U"  7"},
+      {1, 2, U" 1"},    {42, 2, U"42"},    {100, 2, U"00"},   {123, 2, U"23"}, {7, 3, U"  7"},
       {999, 3, U"999"}, {1000, 3, U"000"}, {1005, 3, U"005"}, {-3, 3, U" -3"}, {-3, 2, U"-3"},
   };
   for (const Case& c : cases) {
@@ -35,9 +35,10 @@ TEST(CountOccurrences, CountsEachOccurrenceOnce) {
 
 TEST(Utf, DecodesByteOrderMarkedFilesAndReplacesBrokenBytes) {
   EXPECT_EQ(decodeUtf8("\xE9\x9F\xB3 \xF0\x9F\x8E\xB5"), U"音 🎵");
-  EXPECT_EQ(decodeUtf8("a\xC0\x80" "b\xE9"), U"a\uFFFD\uFFFDb\uFFFD");
-  EXPECT_EQ(decodeUtf16Le(std::string("\xF3\x97\x3D\x00\x3C\xD8\xB5\xDF\x00", 9)),
-            U"音=🎵\uFFFD");
+  EXPECT_EQ(decodeUtf8("a\xC0\x80"
+                       "b\xE9"),
+            U"a\uFFFD\uFFFDb\uFFFD");
+  EXPECT_EQ(decodeUtf16Le(std::string("\xF3\x97\x3D\x00\x3C\xD8\xB5\xDF\x00", 9)), U"音=🎵\uFFFD");
   EXPECT_EQ(encodeUtf8(U"音=🎵"), "\xE9\x9F\xB3=\xF0\x9F\x8E\xB5");
 }
 

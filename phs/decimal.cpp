@@ -15,12 +15,8 @@ namespace {
 // its binary form.
 constexpr int kDoubleDigits = 15;
 
-bool isBlank(char32_t c) {
-  return c == U' ' || c == U'\t';
-}
-bool isDigit(char32_t c) {
-  return c >= U'0' && c <= U'9';
-}
+bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // Rounds `digits` (no leading zeros) to `keep` digits, a half going to the even neighbour.
 // `sticky` says that nonzero digits follow beyond the ones given.

@@ -10,9 +10,7 @@
 namespace phs {
 namespace {
 
-Decimal dec(std::u32string_view text) {
-  return *parseDecimal(text);
-}
+Decimal dec(std::u32string_view text) { return *parseDecimal(text); }
 
 frame::FailureKind kindOf(void (*action)()) {
   try {

@@ -12,9 +12,7 @@ TempoScale scale(int16_t lowSetting, int16_t highSetting, std::u32string_view lo
   return {lowSetting, highSetting, *parseDecimal(lowLength), *parseDecimal(highLength)};
 }
 
-double sixteenthAt(double tempo) {
-  return 60 / (tempo * 4);
-}
+double sixteenthAt(double tempo) { return 60 / (tempo * 4); }
 
 TEST(ChooseTempoSetting, LongestDurationNotAboveTheSixteenth) {
   const double inf = std::numeric_limits<double>::infinity();

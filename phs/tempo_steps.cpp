@@ -14,12 +14,8 @@ namespace phs {
 
 namespace {
 
-bool isBlank(char32_t c) {
-  return c == U' ' || c == U'\t';
-}
-bool isDigit(char32_t c) {
-  return c >= U'0' && c <= U'9';
-}
+bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // Far beyond the decimal exponents a double can reach, small enough never to overflow.
 constexpr int64_t kExponentCap = 100'000;
