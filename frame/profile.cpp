@@ -100,6 +100,8 @@ std::u32string profileText(const ProfileIndex& profile, std::u32string_view sect
   const std::u32string* value = findProfileValue(profile, section, key);
   std::u32string_view text = value ? std::u32string_view(*value) : defaultText;
   text = text.substr(0, text.find(U'\0'));
+  if (!value)  // the service drops a default's trailing blanks
+    text = text.substr(0, text.find_last_not_of(U' ') + 1);
   size_t room = bufferLength > 1 ? static_cast<size_t>(bufferLength - 1) : 0;
   std::string bytes;
   for (char32_t c : text) {

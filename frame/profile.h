@@ -31,9 +31,9 @@ const std::u32string* findProfileValue(const ProfileIndex& profile, std::u32stri
                                        std::u32string_view key);
 
 // The value as the system's profile service returns it into a buffer of `bufferLength`
-// characters: the value (or `defaultText` when file, section or key are missing), cut to
-// bufferLength - 1 bytes of Shift_JIS. A double-byte character that would straddle the cut
-// is dropped and a blank takes its first byte.
+// characters: the value (or `defaultText` without its trailing blanks when file, section or
+// key are missing), cut to bufferLength - 1 bytes of Shift_JIS. A double-byte character that
+// would straddle the cut is dropped and a blank takes its first byte.
 std::u32string profileText(const ProfileIndex& profile, std::u32string_view section,
                            std::u32string_view key, std::u32string_view defaultText,
                            int bufferLength);
