@@ -3,8 +3,10 @@ if(CMAKE_CROSSCOMPILING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
+  if(NOT TARGET GTest::gtest_main)  # newer source trees name them already
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
 else()
   find_package(GTest REQUIRED)
 endif()
@@ -17,7 +19,8 @@ function(add_unit_tests name)
 endfunction()
 
 # End-to-end cases of a converter: every *.case file in `folder` runs through the real
-# program (see tests/README.md for the case format).
+# program (see tests/README.md for the case format). A Windows program is also checked to be
+# of the GUI subsystem, so that its start opens no console window.
 function(add_converter_cases program folder)
   file(GLOB cases CONFIGURE_DEPENDS ${folder}/*.case)
   foreach(case ${cases})
@@ -26,4 +29,9 @@ function(add_converter_cases program folder)
              COMMAND case_runner $<TARGET_FILE:${program}> ${case}
                      ${CMAKE_BINARY_DIR}/e2e/${program}/${case_name})
   endforeach()
+  if(WIN32)
+    add_test(NAME gui_subsystem.${program}
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}>
+                     -P ${PROJECT_SOURCE_DIR}/cmake/check_gui_subsystem.cmake)
+  endif()
 endfunction()

@@ -105,10 +105,13 @@ bool isBareFileName(const std::u32string& path) {
 std::u32string argumentText(int, char**) {
   const wchar_t* rest = afterProgramName(GetCommandLineW());
   std::u32string text = fromWide(rest, wcslen(rest));
-  // A quote cannot be part of a file name, so a path quoted whole only loses its quotes.
-  bool quotedWhole = text.size() >= 2 && text.front() == U'"' && text.back() == U'"' &&
-                     text.find(U'"', 1) == text.size() - 1;
-  return quotedWhole ? text.substr(1, text.size() - 2) : text;
+  // A quote cannot be part of a file name, so a path quoted whole (blanks after the closing
+  // quote included) only loses its quotes.
+  std::u32string_view core(text);
+  core = core.substr(0, core.find_last_not_of(U" \t") + 1);
+  bool quotedWhole = core.size() >= 2 && core.front() == U'"' && core.back() == U'"' &&
+                     core.find(U'"', 1) == core.size() - 1;
+  return quotedWhole ? std::u32string(core.substr(1, core.size() - 2)) : text;
 }
 
 FileContent readWholeFile(const std::u32string& path) {

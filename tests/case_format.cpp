@@ -133,8 +133,12 @@ std::string sectionBytes(const std::vector<std::string_view>& lines, const Secti
                          const std::string& folder) {
   std::vector<std::string> expanded = expandRepeats(lines);
   std::string bytes;
+  // A Windows folder's backslashes must survive escape processing.
+  std::string folderText = folder;
+  if (options.escapes)
+    replaceAll(folderText, "\\", "\\\\");
   for (size_t i = 0; i < expanded.size(); ++i) {
-    replaceAll(expanded[i], "@DIR@", folder);
+    replaceAll(expanded[i], "@DIR@", folderText);
     bytes += lineBytes(expanded[i], options);
     if (i + 1 < expanded.size() || options.finalLineEnd)
       bytes += options.lineEnd;

@@ -2,6 +2,10 @@
 //   case_runner PROGRAM CASE_FILE WORK_FOLDER
 // Lays out the case's files in WORK_FOLDER, starts PROGRAM with the exchange file's path,
 // and compares the exchange file's bytes and the exit status with what the case expects.
+//
+// Names and arguments in a case are Unicode text; they reach the system as the converters'
+// own platform layer hands paths over: Shift_JIS bytes on POSIX, UTF-16 on Windows. On
+// Windows the program gets the argument text unchanged on its command line.
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,8 +13,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "frame/shift_jis.h"
+#include "frame/text.h"
 #include "tests/case_format.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -30,15 +39,60 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
-int exitStatusOf(int status) {
 #ifdef _WIN32
-  return status;
-#else
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-#endif
+
+std::wstring systemText(const std::string& utf8) {
+  return fs::path(frame::decodeUtf8(utf8)).wstring();
 }
+
+fs::path systemPath(const std::string& utf8) { return fs::path(frame::decodeUtf8(utf8)); }
+
+// A path as a case's text names it: UTF-8, in Windows form.
+std::string caseText(const fs::path& path) {
+  std::u8string text = fs::path(path).make_preferred().u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Starts the program with exactly `arguments` after its quoted name; returns its exit code.
+int run(const fs::path& program, const std::string& arguments) {
+  std::wstring line = L"\"" + program.wstring() + L"\" " + systemText(arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::cerr << "cannot start " << program.string() << ": error " << GetLastError() << "\n";
+    return -1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+#else
+
+std::string systemText(const std::string& utf8) {
+  return frame::encodeShiftJis(frame::decodeUtf8(utf8));
+}
+
+fs::path systemPath(const std::string& utf8) { return fs::path(systemText(utf8)); }
+
+// A path as a case's text names it (build folders have plain ASCII names).
+std::string caseText(const fs::path& path) { return path.generic_string(); }
+
+// Starts the program through the shell, which splits the argument text into words.
+int run(const fs::path& program, const std::string& arguments) {
+  std::string line = inQuotes(program.string()) + " " + systemText(arguments);
+  int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+#endif
 
 }  // namespace
 
@@ -52,20 +106,20 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
   cases::Case test;
   try {
-    test = cases::parseCase(readFile(argv[2]), folder.generic_string());
+    test = cases::parseCase(readFile(argv[2]), caseText(folder));
   } catch (const std::exception& error) {
     std::cerr << argv[2] << ": " << error.what() << "\n";
     return 2;
   }
   for (const cases::CaseFile& file : test.files)
-    writeFile(folder / file.name, file.bytes);
+    writeFile(folder / systemPath(file.name), file.bytes);
   for (const std::string& name : test.folders)
-    fs::create_directories(folder / name);
+    fs::create_directories(folder / systemPath(name));
 
-  fs::path job = folder / test.jobName;
-  std::string arguments =
-      test.arguments.empty() ? quoted(job.generic_string()) : test.arguments;
-  int status = exitStatusOf(std::system((quoted(argv[1]) + " " + arguments).c_str()));
+  fs::path job = folder / systemPath(test.jobName);
+  std::string jobText = caseText(folder) + "/" + test.jobName;
+  std::string arguments = test.arguments.empty() ? inQuotes(jobText) : test.arguments;
+  int status = run(fs::absolute(argv[1]), arguments);
 
   bool passed = true;
   if (status != test.exitStatus) {

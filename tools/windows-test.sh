@@ -19,6 +19,8 @@ as_root() {
 
 install_missing() {
   missing=""
+  command -v cmake >/dev/null || missing="$missing cmake"
+  command -v make >/dev/null || missing="$missing make"
   command -v i686-w64-mingw32-g++-posix >/dev/null || missing="$missing g++-mingw-w64-i686"
   command -v wine >/dev/null || missing="$missing wine"
   dpkg -s wine32:i386 >/dev/null 2>&1 || missing="$missing wine32:i386"
@@ -52,8 +54,11 @@ cmake --build "$build" -j "$jobs"
 
 # Wine takes the ANSI code page from the locale at each start.
 export LC_ALL=ja_JP.UTF-8
-# Create the prefix once, before tests start Wine side by side.
+# One Wine server and its system processes for all tests, started here so that no test's
+# output stays open in them; wineboot creates the prefix the first time.
+mkdir -p "$WINEPREFIX"
+wineserver --persistent
+trap 'wineserver --kill || true' EXIT
 wineboot --init
-wineserver --wait
 cd "$build"
 ctest --output-on-failure -j "$jobs"
