@@ -1,5 +1,6 @@
 #include "frame/profile.h"
 
+#include <functional>
 #include <memory>
 
 #include "frame/number.h"
@@ -27,32 +28,6 @@ std::u32string_view unquote(std::u32string_view value) {
   return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
-struct ProfileParser {
-  ProfileIndex index;
-  std::map<std::u32string, std::u32string>* section = nullptr;  // null: no section, or a repeat
-
-  void takeLine(std::u32string_view line) {
-    std::u32string_view content = trim(line);
-    size_t close = content.rfind(U']');
-    if (!content.empty() && content.front() == U'[' && close != std::u32string_view::npos) {
-      openSection(trim(content.substr(1, close - 1)));
-      return;
-    }
-    size_t equals = line.find(U'=');
-    if (section == nullptr || equals == std::u32string_view::npos)
-      return;
-    std::u32string_view value = line.substr(equals + 1);
-    value = value.substr(0, value.find(U'\0'));
-    section->emplace(asciiLower(trim(line.substr(0, equals))),
-                     std::u32string(unquote(trim(value))));
-  }
-
-  void openSection(std::u32string_view name) {
-    auto [entry, isNew] = index.sections.try_emplace(asciiLower(name));
-    section = isNew ? &entry->second : nullptr;
-  }
-};
-
 // Calls `take` with every line of `text`, without its line break.
 template <typename Text, typename Take>
 void forEachLine(Text text, Take take) {
@@ -70,19 +45,49 @@ void forEachLine(Text text, Take take) {
 
 }  // namespace
 
-ProfileIndex parseProfile(std::string_view bytes) {
-  ProfileParser parser;
-  auto takeText = [&](std::u32string_view line) { parser.takeLine(line); };
+ProfileLine classifyProfileLine(std::u32string_view line) {
+  std::u32string_view content = trim(line);
+  size_t close = content.rfind(U']');
+  if (!content.empty() && content.front() == U'[' && close != std::u32string_view::npos)
+    return {ProfileLine::kSection, trim(content.substr(1, close - 1)), {}};
+  size_t equals = line.find(U'=');
+  if (equals == std::u32string_view::npos)
+    return {content.empty() ? ProfileLine::kBlank : ProfileLine::kOther, {}, {}};
+  std::u32string_view value = line.substr(equals + 1);
+  value = value.substr(0, value.find(U'\0'));
+  return {ProfileLine::kKey, trim(line.substr(0, equals)), unquote(trim(value))};
+}
+
+ProfileEncoding forEachProfileLine(std::string_view bytes,
+                                   const std::function<void(std::u32string_view)>& take) {
   if (bytes.starts_with("\xFF\xFE")) {
     std::u32string text = decodeUtf16Le(bytes.substr(2));
-    forEachLine(std::u32string_view(text), takeText);
-  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-    forEachLine(bytes.substr(3), [&](std::string_view line) { takeText(decodeUtf8(line)); });
-  } else {
-    // CR and LF never occur inside a Shift_JIS character, so lines split safely on bytes.
-    forEachLine(bytes, [&](std::string_view line) { takeText(decodeShiftJis(line)); });
+    forEachLine(std::u32string_view(text), take);
+    return ProfileEncoding::kUtf16Le;
   }
-  return std::move(parser.index);
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    forEachLine(bytes.substr(3), [&](std::string_view line) { take(decodeUtf8(line)); });
+    return ProfileEncoding::kUtf8;
+  }
+  // CR and LF never occur inside a Shift_JIS character, so lines split safely on bytes.
+  forEachLine(bytes, [&](std::string_view line) { take(decodeShiftJis(line)); });
+  return ProfileEncoding::kShiftJis;
+}
+
+ProfileIndex parseProfile(std::string_view bytes) {
+  ProfileIndex index;
+  // Null while outside any section, or inside a repeat of a section already seen.
+  std::map<std::u32string, std::u32string>* section = nullptr;
+  forEachProfileLine(bytes, [&](std::u32string_view text) {
+    ProfileLine line = classifyProfileLine(text);
+    if (line.kind == ProfileLine::kSection) {
+      auto [entry, isNew] = index.sections.try_emplace(asciiLower(line.name));
+      section = isNew ? &entry->second : nullptr;
+    } else if (line.kind == ProfileLine::kKey && section != nullptr) {
+      section->emplace(asciiLower(line.name), std::u32string(line.value));
+    }
+  });
+  return index;
 }
 
 const std::u32string* findProfileValue(const ProfileIndex& profile, std::u32string_view section,
@@ -125,9 +130,14 @@ struct LoadedProfile {
   ProfileIndex index;
 };
 
+std::unique_ptr<LoadedProfile>& loadedProfile() {
+  static std::unique_ptr<LoadedProfile> loaded;
+  return loaded;
+}
+
 const ProfileIndex& profileAt(const std::u32string& definitionPath) {
   // One run reads one phone definition file: parse it at the first value asked for.
-  static std::unique_ptr<LoadedProfile> loaded;
+  std::unique_ptr<LoadedProfile>& loaded = loadedProfile();
   if (!loaded || loaded->path != definitionPath) {
     platform::FileContent content = platform::readWholeFile(platform::profilePath(definitionPath));
     auto fresh = std::make_unique<LoadedProfile>();
@@ -140,6 +150,11 @@ const ProfileIndex& profileAt(const std::u32string& definitionPath) {
 }
 
 }  // namespace
+
+void useProfile(const std::u32string& definitionPath, ProfileIndex index) {
+  loadedProfile() =
+      std::make_unique<LoadedProfile>(LoadedProfile{definitionPath, std::move(index)});
+}
 
 std::u32string readProfileText(const std::u32string& definitionPath, std::u32string_view section,
                                std::u32string_view key, std::u32string_view defaultText,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +14,21 @@ namespace frame {
 struct ProfileIndex {
   std::map<std::u32string, std::map<std::u32string, std::u32string>> sections;
 };
+
+// One line of a profile file as the reader classifies it. The views point into the line.
+struct ProfileLine {
+  enum Kind { kBlank, kSection, kKey, kOther } kind;
+  std::u32string_view name;   // a section's or a key's name, trimmed, as written
+  std::u32string_view value;  // a key's value as the reader keeps it
+};
+ProfileLine classifyProfileLine(std::u32string_view line);
+
+enum class ProfileEncoding { kShiftJis, kUtf8, kUtf16Le };
+
+// Calls `take` with every line of a profile file, decoded, without its line break; returns
+// the encoding the file announced.
+ProfileEncoding forEachProfileLine(std::string_view bytes,
+                                   const std::function<void(std::u32string_view)>& take);
 
 // Parses the bytes of a profile file as the system's profile service reads them:
 // - a UTF-16LE or UTF-8 byte-order mark selects that encoding, anything else is Shift_JIS;
@@ -43,6 +59,11 @@ std::u32string profileText(const ProfileIndex& profile, std::u32string_view sect
 std::u32string readProfileText(const std::u32string& definitionPath, std::u32string_view section,
                                std::u32string_view key, std::u32string_view defaultText,
                                int bufferLength);
+
+// Makes `index` the content of the phone definition file at `definitionPath` for the reads
+// that follow, in place of what the file holds; a tool uses it to try a file with changed
+// values without writing one.
+void useProfile(const std::u32string& definitionPath, ProfileIndex index);
 
 // "音符最大数"/"notemax" as a signed 16-bit number; throws type mismatch or overflow.
 int16_t readNoteLimit(const std::u32string& definitionPath, int bufferLength);

@@ -122,5 +122,17 @@ TEST(Profile, UndecodableBytesSurviveAndKeepTheirLineBreak) {
   EXPECT_EQ(valueOf(profile, U"s", U"b"), U"2");
 }
 
+TEST(Profile, UsedIndexStandsInForTheFileUntilAnotherPathIsRead) {
+  const std::u32string path = U"/no/such/folder/phone.ini";
+  EXPECT_EQ(readProfileText(path, U"s", U"k", U"non", 64), U"non");
+  useProfile(path, parse("[s]\r\nk=v\r\n"));
+  EXPECT_EQ(readProfileText(path, U"s", U"k", U"non", 64), U"v");
+  useProfile(path, parse("[s]\r\nk=w\r\n"));
+  EXPECT_EQ(readProfileText(path, U"S", U"K", U"non", 64), U"w");
+  // Another path is read from disk, and the used index is gone with it.
+  EXPECT_EQ(readProfileText(U"/no/such/other.ini", U"s", U"k", U"non", 64), U"non");
+  EXPECT_EQ(readProfileText(path, U"s", U"k", U"non", 64), U"non");
+}
+
 }  // namespace
 }  // namespace frame

@@ -1,0 +1,151 @@
+// keyfit: checks a phone definition file or a melody against one converter and reports every
+// problem at once. See --help.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/exchange.h"
+#include "frame/shift_jis.h"
+#include "frame/text.h"
+#include "keyfit/melody.h"
+#include "keyfit/output.h"
+#include "keyfit/phone_check.h"
+
+namespace {
+
+constexpr int kNothingFails = 0;
+constexpr int kSomethingFails = 1;
+constexpr int kUsageError = 2;
+
+constexpr std::string_view kHelp =
+    R"(Usage:
+  keyfit profile CONVERTER PHONE_FILE [--json]
+  keyfit melody CONVERTER EXCHANGE_FILE [--json]
+
+Checks a phone definition file, or the melody of an exchange file, the way one converter
+reads it, and reports every problem at once instead of the first.
+
+keyfit profile: a grid of the 39 pitches by the 10 lengths (present, missing, "non", or
+  refused whatever the file holds), the values the converter's buffer cuts, the values it
+  takes as numbers that do not convert, every value it reads, tempo steps out of order, keys
+  and sections it does not read, lines it ignores, and bytes that are not Shift_JIS.
+keyfit melody: what the converter answers, every note it refuses, where its note limit stops
+  the melody and the "notemax" that would take it, the tempo setting of the PHS converters,
+  and the smallest transposition that leaves no note refused. The exchange file is only read.
+
+CONVERTER is one of cellkeys_a, cellkeys_b, cellkeys_c, cellkeys_d, cellkeys_e, phskeys_a,
+phskeys_b, phskeys_c, phskeys_d.
+
+Options:
+  --json   the report as JSON instead of text
+  --help   this text
+
+Exit status: 0 when nothing would fail, 1 when something would, 2 for a usage error or a
+file named here that cannot be read.
+
+Examples:
+  keyfit profile cellkeys_a phone.ini
+      how cellkeys_a reads phone.ini; exits with 1 if a note key it refuses is missing
+  keyfit melody phskeys_b --json job.txt
+      {"converter": "phskeys_b", ..., "refusals": [{"note": 3, "name": "d4", "length": "4",
+      ...}], "limit": {"note": 5, "count": 3, ...}, "tempo": {...}, "transpose": 2}
+)";
+
+void write(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int usageError(std::string_view problem) {
+  write(stderr, "keyfit: " + std::string(problem) + "\nTry 'keyfit --help'.\n");
+  return kUsageError;
+}
+
+int cannotRead(std::string_view what, const std::u32string& path, frame::FailureKind kind) {
+  write(stderr, "keyfit: cannot read the " + std::string(what) + " " + frame::encodeUtf8(path) +
+                    ": " + frame::encodeUtf8(frame::failureDescription(kind)) + "\n");
+  return kUsageError;
+}
+
+bool isFileKind(frame::FailureKind kind) {
+  using frame::FailureKind;
+  return kind == FailureKind::kFileNotFound || kind == FailureKind::kPathNotFound ||
+         kind == FailureKind::kBadFileName || kind == FailureKind::kPermissionDenied;
+}
+
+struct Command {
+  std::vector<std::string> words;  // command, converter, file
+  bool json = false;
+  bool help = false;
+};
+
+// Options may stand anywhere; returns the problem, or an empty text.
+std::string parseArguments(int argc, char** argv, Command& command) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--json")
+      command.json = true;
+    else if (argument == "--help" || argument == "-h")
+      command.help = true;
+    else if (argument.starts_with("-") && argument.size() > 1)
+      return "unknown option " + std::string(argument);
+    else
+      command.words.emplace_back(argument);
+  }
+  if (command.help)
+    return "";
+  if (command.words.empty())
+    return "no command given";
+  if (command.words[0] != "profile" && command.words[0] != "melody")
+    return "unknown command " + command.words[0];
+  if (command.words.size() != 3)
+    return command.words[0] + " takes a converter and a file";
+  if (!keyfit::findHandset(command.words[1]))
+    return "unknown converter " + command.words[1];
+  return "";
+}
+
+int report(const Command& command, const std::string& text, const keyfit::Json& json,
+           bool wouldFail) {
+  write(stdout, command.json ? keyfit::formatJson(json) : text);
+  return wouldFail ? kSomethingFails : kNothingFails;
+}
+
+int checkProfile(const Command& command, const keyfit::Handset& handset) {
+  const std::u32string path = frame::decodeShiftJis(command.words[2]);
+  keyfit::PhoneFile file = keyfit::readPhoneFile(path);
+  if (file.failure)
+    return cannotRead("phone definition file", path, *file.failure);
+  keyfit::PhoneReport phone = keyfit::checkPhoneFile(handset, path, file);
+  return report(command, keyfit::phoneText(phone), keyfit::phoneJson(phone), phone.wouldFail());
+}
+
+int checkMelody(const Command& command, const keyfit::Handset& handset) {
+  const std::u32string path = frame::decodeShiftJis(command.words[2]);
+  keyfit::MelodyReport melody;
+  try {
+    melody = keyfit::checkMelody(handset, frame::readExchangeJob(path));
+  } catch (const frame::RuntimeFailure& failure) {
+    if (isFileKind(failure.kind))
+      return cannotRead("exchange file", path, failure.kind);
+    melody = keyfit::unreadableJob(handset, failure.kind);
+  }
+  return report(command, keyfit::melodyText(melody), keyfit::melodyJson(melody),
+                melody.answer.has_value());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Command command;
+  std::string problem = parseArguments(argc, argv, command);
+  if (!problem.empty())
+    return usageError(problem);
+  if (command.help) {
+    write(stdout, kHelp);
+    return kNothingFails;
+  }
+  const keyfit::Handset& handset = *keyfit::findHandset(command.words[1]);
+  return command.words[0] == "profile" ? checkProfile(command, handset)
+                                       : checkMelody(command, handset);
+}

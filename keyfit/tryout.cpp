@@ -1,0 +1,210 @@
+#include "keyfit/tryout.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "frame/failure.h"
+#include "frame/platform.h"
+#include "frame/text.h"
+
+namespace keyfit {
+
+namespace {
+
+// Values under which every converter's tempo handling and note limit let any melody through.
+void makeNotesOnly(frame::ProfileIndex& profile) {
+  setValue(profile, kNoteLimitSection, U"notemax", frame::decimalText(kLiftedNoteLimit));
+  setValue(profile, kTempoSection, U"tempolow", U"1");
+  setValue(profile, kTempoSection, U"tempohigh", U"1");
+  setValue(profile, kTempoSection, U"tempolow_length", U"0");
+  setValue(profile, kTempoSection, U"tempohigh_length", U"1");
+  for (int i = 0; i < 10; ++i)
+    setValue(profile, kTempoSection, U"tempostep(" + frame::decimalText(i) + U")", U"120");
+}
+
+// The highest note code; codes above it, and negative ones, have no cell.
+constexpr int16_t kLastNoteCode = frame::kPitchCount * frame::kLengthsPerPitch - 1;
+
+struct WindowRun {
+  Outcome outcome;
+  int offset = 0;  // 1 when a stand-in note went in front of the window
+};
+
+// Runs the notes of `window` on their own; a melody that fails before its first note (it has
+// no note the finest-length check can time) gets the stand-in note in front.
+std::optional<WindowRun> runWindow(Tryout& tryout, std::vector<int16_t> window) {
+  WindowRun run;
+  run.outcome =
+      runStep(tryout, makeJob(tryout.path, std::u32string(kTrialTempo), window), tryout.notesOnly);
+  if (run.outcome.passed || run.outcome.noteNumber)
+    return run;
+  std::optional<int16_t> standIn = standInNote(tryout);
+  if (!standIn)
+    return std::nullopt;
+  window.insert(window.begin(), *standIn);
+  run.offset = 1;
+  run.outcome =
+      runStep(tryout, makeJob(tryout.path, std::u32string(kTrialTempo), window), tryout.notesOnly);
+  if (!run.outcome.passed && !run.outcome.noteNumber)
+    return std::nullopt;
+  return run;
+}
+
+struct PendingNote {
+  int16_t code;
+  int64_t note;
+};
+
+// Refuses the note at `start` and every later note of its code, and takes them out.
+void takeOut(std::vector<PendingNote>& pending, size_t start, const std::u32string& reason,
+             RefusalScan& scan) {
+  const int16_t refused = pending[start].code;
+  size_t kept = start;
+  for (size_t i = start; i < pending.size(); ++i) {
+    if (pending[i].code == refused)
+      scan.refusals.push_back({pending[i].note, refused, reason});
+    else
+      pending[kept++] = pending[i];
+  }
+  pending.resize(kept);
+}
+
+}  // namespace
+
+std::u32string_view describe(const frame::Converter& converter, frame::FailureKind kind) {
+  return kind == frame::FailureKind::kDivisionByZero ? converter.divisionByZeroDescription
+                                                     : frame::failureDescription(kind);
+}
+
+std::u32string firstLine(std::u32string_view message) {
+  return std::u32string(message.substr(0, message.find(frame::kCrLf)));
+}
+
+void setValue(frame::ProfileIndex& profile, std::u32string_view section, std::u32string_view key,
+              std::u32string value) {
+  profile.sections[frame::asciiLower(section)][frame::asciiLower(key)] = std::move(value);
+}
+
+frame::ExchangeJob makeJob(const std::u32string& definitionPath, std::u32string tempo,
+                           const std::vector<int16_t>& codes) {
+  frame::ExchangeJob job;
+  job.definitionPath = definitionPath;
+  job.noteCount = static_cast<int32_t>(codes.size());
+  job.tempo = std::move(tempo);
+  job.noteCodes.reserve(codes.size() + 1);
+  job.noteCodes.push_back(0);
+  job.noteCodes.insert(job.noteCodes.end(), codes.begin(), codes.end());
+  return job;
+}
+
+PhoneFile readPhoneFile(const std::u32string& path) {
+  frame::platform::FileContent content =
+      frame::platform::readWholeFile(frame::platform::profilePath(path));
+  PhoneFile file;
+  file.failure = content.failure;
+  if (!content.failure) {
+    file.bytes = std::move(content.bytes);
+    file.index = frame::parseProfile(file.bytes);
+  }
+  return file;
+}
+
+Tryout makeTryout(const Handset& handset, const std::u32string& path, frame::ProfileIndex profile) {
+  Tryout tryout;
+  tryout.handset = &handset;
+  tryout.path = path;
+  tryout.profile = std::move(profile);
+  tryout.notesOnly = tryout.profile;
+  makeNotesOnly(tryout.notesOnly);
+  frame::fillNoteNames(tryout.table);
+  frame::useProfile(path, tryout.profile);
+  frame::loadKeyTable(tryout.table, path, handset.converter->keyTable);
+  return tryout;
+}
+
+Outcome runStep(Tryout& tryout, const frame::ExchangeJob& job, const frame::ProfileIndex& profile) {
+  const frame::Converter& converter = *tryout.handset->converter;
+  frame::useProfile(tryout.path, profile);
+  frame::RunState state;
+  Outcome outcome;
+  try {
+    frame::ConversionResult result = converter.step(job, tryout.table, state);
+    if (auto* text = std::get_if<std::u32string>(&result)) {
+      outcome.passed = true;
+      outcome.resultText = std::move(*text);
+      return outcome;
+    }
+    outcome.message = std::move(std::get<frame::ConversionFailure>(result).message);
+  } catch (const frame::RuntimeFailure& failure) {
+    outcome.kind = failure.kind;
+  } catch (const std::bad_alloc&) {
+    outcome.kind = frame::FailureKind::kOutOfMemory;
+  } catch (...) {
+    outcome.kind = frame::FailureKind::kInternalError;  // as the converter's run reports it
+  }
+  outcome.noteNumber = state.noteNumber;
+  if (outcome.kind)
+    outcome.message =
+        frame::runtimeFailureMessage(describe(converter, *outcome.kind), state.noteNumber);
+  return outcome;
+}
+
+bool isLimitFailure(const Outcome& outcome, int64_t noteLimit) {
+  return !outcome.passed && !outcome.kind && outcome.noteNumber &&
+         outcome.message == frame::noteLimitExceeded(noteLimit, *outcome.noteNumber).message;
+}
+
+std::optional<int16_t> standInNote(Tryout& tryout) {
+  if (tryout.standInSought)
+    return tryout.standIn;
+  tryout.standInSought = true;
+  for (int16_t code = 0; code <= kLastNoteCode; ++code) {
+    frame::ExchangeJob job = makeJob(tryout.path, std::u32string(kTrialTempo), {code});
+    if (runStep(tryout, job, tryout.notesOnly).passed) {
+      tryout.standIn = code;
+      break;
+    }
+  }
+  return tryout.standIn;
+}
+
+RefusalScan findRefusals(Tryout& tryout, const std::vector<int16_t>& codes, bool stopAtFirst) {
+  std::vector<PendingNote>
+      pending;  // from `start` on: notes not yet known to pass or to be refused
+  pending.reserve(codes.size());
+  for (size_t i = 0; i < codes.size(); ++i)
+    pending.push_back({codes[i], static_cast<int64_t>(i) + 1});
+
+  RefusalScan scan;
+  size_t start = 0;
+  while (start < pending.size()) {
+    std::vector<int16_t> window;
+    window.reserve(pending.size() - start);
+    for (size_t i = start; i < pending.size(); ++i)
+      window.push_back(pending[i].code);
+    std::optional<WindowRun> run = runWindow(tryout, std::move(window));
+    if (run && run->outcome.passed)
+      break;
+    const int64_t at = run ? *run->outcome.noteNumber - 1 - run->offset : -1;
+    if (at < 0 || at >= static_cast<int64_t>(pending.size() - start)) {
+      // Nothing places the failure on one of the notes: the rest stays unchecked.
+      for (size_t i = start; i < pending.size(); ++i)
+        scan.unchecked.push_back(pending[i].note);
+      break;
+    }
+    start += static_cast<size_t>(at);
+    if (isLimitFailure(run->outcome, kLiftedNoteLimit)) {
+      ++start;  // the note was converted: go on from the next, with a fresh count
+      continue;
+    }
+    takeOut(pending, start, firstLine(run->outcome.message), scan);
+    if (stopAtFirst)
+      break;
+  }
+  std::sort(scan.refusals.begin(), scan.refusals.end(),
+            [](const Refusal& a, const Refusal& b) { return a.note < b.note; });
+  return scan;
+}
+
+}  // namespace keyfit
