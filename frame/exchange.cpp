@@ -15,7 +15,10 @@ class ItemReader {
  public:
   explicit ItemReader(std::string_view bytes) : bytes_(bytes) {}
 
-  std::u32string next() {
+  std::u32string next() { return decodeShiftJis(nextBytes()); }
+
+  // The item's bytes, before decoding.
+  std::string_view nextBytes() {
     while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || bytes_[pos_] == '\t'))
       ++pos_;
     if (pos_ >= bytes_.size())
@@ -24,7 +27,7 @@ class ItemReader {
   }
 
  private:
-  std::u32string quotedItem() {
+  std::string_view quotedItem() {
     size_t start = pos_ + 1;
     size_t close = bytes_.find('"', start);
     if (close == std::string_view::npos)
@@ -33,10 +36,10 @@ class ItemReader {
     while (pos_ < bytes_.size() && !isDelimiter(bytes_[pos_]))
       ++pos_;
     skipDelimiter();
-    return decodeShiftJis(bytes_.substr(start, close - start));
+    return bytes_.substr(start, close - start);
   }
 
-  std::u32string plainItem() {
+  std::string_view plainItem() {
     size_t start = pos_;
     while (pos_ < bytes_.size() && !isDelimiter(bytes_[pos_]))
       ++pos_;
@@ -44,7 +47,7 @@ class ItemReader {
     while (end > start && (bytes_[end - 1] == ' ' || bytes_[end - 1] == '\t'))
       --end;
     skipDelimiter();
-    return decodeShiftJis(bytes_.substr(start, end - start));
+    return bytes_.substr(start, end - start);
   }
 
   static bool isDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
@@ -68,6 +71,31 @@ int32_t noteCountOrFail(std::u32string_view text) {
   return count;
 }
 
+// A note code as the host editor writes it, plain digits with an optional minus, converted
+// without decoding; empty for any other form, which takes the general path.
+std::optional<int16_t> plainNoteCode(std::string_view item) {
+  constexpr size_t kMostDigits = 5;
+  bool negative = item.starts_with('-');
+  std::string_view digits = item.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > kMostDigits)
+    return std::nullopt;
+  int32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  value = negative ? -value : value;
+  if (value < INT16_MIN || value > INT16_MAX)
+    return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+int16_t noteCodeOrFail(std::string_view item) {
+  std::optional<int16_t> code = plainNoteCode(item);
+  return code ? *code : int16OrFail(decodeShiftJis(item));
+}
+
 void writeOrFail(const std::u32string& path, std::string_view bytes) {
   if (std::optional<FailureKind> failure = platform::writeWholeFile(path, bytes))
     fail(*failure);
@@ -84,7 +112,7 @@ ExchangeJob parseExchangeJob(std::string_view bytes) {
   // Codes are appended as they are read: a count the file does not back fails at its end
   // without a large allocation first.
   for (int64_t i = 0; i <= job.noteCount; ++i)
-    job.noteCodes.push_back(int16OrFail(items.next()));
+    job.noteCodes.push_back(noteCodeOrFail(items.nextBytes()));
   return job;
 }
 
@@ -96,9 +124,14 @@ ExchangeJob readExchangeJob(const std::u32string& path) {
 }
 
 std::string formatSuccessRecord(std::u32string_view resultText) {
-  std::string bytes = "\"True\r\n\"\r\n\"";
-  bytes += encodeShiftJis(resultText);
-  bytes += "\"\r\n";
+  constexpr std::string_view kHead = "\"True\r\n\"\r\n\"";
+  constexpr std::string_view kTail = "\"\r\n";
+  // Sized once before encoding: the record is as large as the whole result text.
+  std::string bytes;
+  bytes.reserve(kHead.size() + shiftJisSizeBound(resultText) + kTail.size());
+  bytes += kHead;
+  appendShiftJis(bytes, resultText);
+  bytes += kTail;
   return bytes;
 }
 

@@ -61,12 +61,33 @@ TEST(ExchangeJob, FailsWithTheKindOfTheProblem) {
       {"p,2147483648,120,0", FailureKind::kOverflow},
       {"p,1,120,0,32768", FailureKind::kOverflow},
       {"p,1,120,0,-32769", FailureKind::kOverflow},
+      {"p,1,120,0,99999", FailureKind::kOverflow},
+      {"p,1,120,0,-99999", FailureKind::kOverflow},
       {"p,1,120,0,c4", FailureKind::kTypeMismatch},
+      {"p,1,120,0,-", FailureKind::kTypeMismatch},
+      {"p,1,120,0,4-7", FailureKind::kTypeMismatch},
       {"p,2000000000,120,0,1,2", FailureKind::kInputPastEndOfFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(kindOf(c.bytes), c.kind);
+  }
+}
+
+TEST(ExchangeJob, ReadsNoteCodesAlikeInEveryForm) {
+  struct Case {
+    std::string_view item;
+    int16_t code;
+  } cases[] = {
+      {"471", 471},    {"32767", 32767}, {"-32768", -32768}, {"00471", 471},
+      {"000471", 471}, {"-0", 0},        {"+471", 471},      {"\"471\"", 471},
+      {" 471 ", 471},  {"470.5", 470},   {"471.5", 472},     {"-1", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::string bytes = "p,1,120,0,";
+    bytes += c.item;
+    EXPECT_EQ(parseExchangeJob(bytes).noteCodes[1], c.code);
   }
 }
 
@@ -82,6 +103,8 @@ TEST(ExchangeJob, ReadsALongMelody) {
 TEST(Records, AreWrittenExactlyInShiftJis) {
   EXPECT_EQ(formatSuccessRecord(U" 1= [1]\r\n"), "\"True\r\n\"\r\n\" 1= [1]\r\n\"\r\n");
   EXPECT_EQ(formatSuccessRecord(U"a\"b\r\n"), "\"True\r\n\"\r\n\"a\"b\r\n\"\r\n");
+  // A half-width katakana takes one byte, a kanji two.
+  EXPECT_EQ(formatSuccessRecord(U"ｱ音\r\n"), "\"True\r\n\"\r\n\"\xB1\x89\xB9\r\n\"\r\n");
   EXPECT_EQ(formatFailureRecord(U"Overflow\r\n処理中音符番号："),
             "#FALSE#\r\n\"Overflow\r\n\x8F\x88\x97\x9D\x92\x86\x89\xB9\x95\x84\x94\xD4\x8D\x86"
             "\x81\x46\"\r\n");

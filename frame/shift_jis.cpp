@@ -57,10 +57,34 @@ std::u32string decodeShiftJis(std::string_view bytes) {
 
 std::string encodeShiftJis(std::u32string_view text) {
   std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (const char32_t c : text)
-    appendShiftJis(bytes, c);
+  appendShiftJis(bytes, text);
   return bytes;
+}
+
+size_t shiftJisSizeBound(std::u32string_view text) {
+  // A loop the compiler vectorizes: a result text runs to megabytes.
+  size_t nonAscii = 0;
+  for (const char32_t c : text)
+    nonAscii += c >= 0x80;
+  return text.size() + nonAscii;
+}
+
+void appendShiftJis(std::string& out, std::u32string_view text) {
+  const size_t at = out.size();
+  out.resize(at + shiftJisSizeBound(text));
+  char* const start = out.data();
+  char* next = start + at;
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      *next++ = static_cast<char>(c);
+      continue;
+    }
+    const uint16_t code = codeOf(c);
+    if (code >= 0x100)
+      *next++ = static_cast<char>(code >> 8);
+    *next++ = static_cast<char>(code & 0xFF);
+  }
+  out.resize(static_cast<size_t>(next - start));
 }
 
 int appendShiftJis(std::string& out, char32_t c) {

@@ -1,22 +1,43 @@
 #include "frame/text.h"
 
+#include <algorithm>
+
 namespace frame {
 
-std::u32string decimalText(int64_t number) {
+namespace {
+
+// Room for a sign and the 19 digits of the largest 64-bit magnitude.
+constexpr size_t kDecimalRoom = 20;
+
+// Writes `number` in decimal so that it ends just before `end`; returns where it starts.
+char32_t* writeDecimal(int64_t number, char32_t* end) {
   // Work on the magnitude as unsigned so that the most negative value has one too.
   uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : number;
-  std::u32string digits;
+  char32_t* start = end;
   do {
-    digits.insert(digits.begin(), static_cast<char32_t>(U'0' + magnitude % 10));
+    *--start = static_cast<char32_t>(U'0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
   if (number < 0)
-    digits.insert(digits.begin(), U'-');
-  return digits;
+    *--start = U'-';
+  return start;
 }
 
+}  // namespace
+
+std::u32string decimalText(int64_t number) {
+  char32_t buffer[kDecimalRoom];
+  char32_t* end = buffer + kDecimalRoom;
+  return std::u32string(writeDecimal(number, end), end);
+}
+
+// Built on the stack: every note line has a label, and a short label needs no allocation.
 std::u32string lineLabel(int64_t number, int width) {
-  return std::u32string(rightChars(U"   " + decimalText(number), width));
+  char32_t buffer[3 + kDecimalRoom];
+  char32_t* end = buffer + 3 + kDecimalRoom;
+  char32_t* start = writeDecimal(number, end) - 3;
+  std::fill(start, start + 3, U' ');
+  return std::u32string(rightChars(std::u32string_view(start, end - start), width));
 }
 
 std::u32string_view leftChars(std::u32string_view text, size_t count) {

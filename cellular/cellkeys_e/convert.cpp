@@ -38,21 +38,19 @@ std::u32string_view halfStepKeys(HandsetState& handset, std::u32string_view keyN
   return halfStepKeyText;
 }
 
-// The octave key text as often as the selector needs to reach the note's octave (the digit
-// that is the second character of its note name); the selector then stands on it. A note
-// name without a digit there (the rest row) leaves the selector alone.
-std::u32string octaveKeys(HandsetState& handset, std::u32string_view noteName,
-                          std::u32string_view octaveKeyText) {
-  std::u32string keys;
+// Appends the octave key text as often as the selector needs to reach the note's octave (the
+// digit that is the second character of its note name); the selector then stands on it. A
+// note name without a digit there (the rest row) leaves the selector alone.
+void appendOctaveKeys(std::u32string& keys, HandsetState& handset, std::u32string_view noteName,
+                      std::u32string_view octaveKeyText) {
   if (noteName.size() < 2 || noteName[1] < U'0' || noteName[1] > U'9')
-    return keys;
+    return;
   int octave = static_cast<int>(noteName[1] - U'0');
   if (octave == handset.octave)
-    return keys;
+    return;
   for (int press = octavePresses(handset.octave, octave); press > 0; --press)
     keys += octaveKeyText;
   handset.octave = octave;
-  return keys;
 }
 
 }  // namespace
@@ -102,21 +100,25 @@ frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyT
     if (keyText.find(U"non") != std::u32string::npos)
       return frame::noteOutOfRange(n);
 
-    std::u32string keys = keyText;
+    resultText += frame::lineLabel(n, 3);
+    resultText += U"(";
+    resultText += frame::lineLabel(position, 3);
+    resultText += U")= ";
+    // The keys are built in place at the end of the result text, without a copy per note.
+    const size_t keysStart = resultText.size();
+    resultText += keyText;
     const std::u32string& keyName = table.keyName(note.pitchIndex, note.lengthIndex);
     if (frame::leftChars(keyName, 5) != U"kyufu") {
-      keys += halfStepKeys(handset, keyName, halfStepKeyText);
-      keys += octaveKeys(handset, table.noteName(note.pitchIndex), octaveKeyText);
+      resultText += halfStepKeys(handset, keyName, halfStepKeyText);
+      appendOctaveKeys(resultText, handset, table.noteName(note.pitchIndex), octaveKeyText);
     }
     if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
       for (int more = 1; more < repeats; ++more)
-        keys += keyText;
-      keys += restClosingText;
+        resultText += keyText;
+      resultText += restClosingText;
     }
-
-    resultText += frame::lineLabel(n, 3) + U"(" + frame::lineLabel(position, 3) + U")= " + keys;
+    position += noteKeyPresses(std::u32string_view(resultText).substr(keysStart));
     resultText += frame::kCrLf;
-    position += noteKeyPresses(keys);
     if (position > noteLimit)
       return frame::noteLimitExceeded(noteLimit, n);
   }

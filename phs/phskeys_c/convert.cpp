@@ -44,11 +44,9 @@ constexpr LengthPressTable kLengthPressTable = makeLengthPressTable();
 constexpr std::u32string_view kLongDots = U" [9] [0] [0] [0] [0] [0] [0]";
 constexpr std::u32string_view kEighthDots = U" [9] [0] [0] [0] [0] [0]";
 
-std::u32string repeated(std::u32string_view text, int count) {
-  std::u32string out;
+void appendRepeated(std::u32string& out, std::u32string_view text, int count) {
   for (int i = 0; i < count; ++i)
     out += text;
-  return out;
 }
 
 std::u32string tempoLine(const frame::ExchangeJob& job) {
@@ -119,7 +117,7 @@ frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyT
     if (frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3))
       resultText += kRepeatMarker;
     resultText += keyText;
-    resultText += repeated(U" [0]", presses);
+    appendRepeated(resultText, U" [0]", presses);
     resultText += length.dots;
     resultText += frame::kCrLf;
     previousKeyText = keyText;
