@@ -1,5 +1,6 @@
 #include "frame/profile.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -108,6 +109,10 @@ std::u32string profileText(const ProfileIndex& profile, std::u32string_view sect
   if (!value)  // the service drops a default's trailing blanks
     text = text.substr(0, text.find_last_not_of(U' ') + 1);
   size_t room = bufferLength > 1 ? static_cast<size_t>(bufferLength - 1) : 0;
+  // Short ASCII text, the common case, passes the buffer unchanged.
+  if (text.size() <= room &&
+      std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; }))
+    return std::u32string(text);
   std::string bytes;
   for (char32_t c : text) {
     size_t before = bytes.size();
