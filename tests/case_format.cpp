@@ -4,10 +4,15 @@
 
 #include "frame/shift_jis.h"
 #include "frame/text.h"
+#include "tests/support.h"
 
 namespace cases {
 
 namespace {
+
+using testsupport::hexValue;
+using testsupport::replaceAll;
+using testsupport::words;
 
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -17,26 +22,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
   return lines;
-}
-
-std::vector<std::string> words(std::string_view line) {
-  std::vector<std::string> found;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ')
-      ++i;
-    size_t start = i;
-    while (i < line.size() && line[i] != ' ')
-      ++i;
-    if (i > start)
-      found.emplace_back(line.substr(start, i - start));
-  }
-  return found;
-}
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
 }
 
 struct SectionOptions {
@@ -66,16 +51,6 @@ SectionOptions optionsOf(const std::vector<std::string>& header, size_t first) {
       throw std::runtime_error("unknown option " + option);
   }
   return options;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  throw std::runtime_error("bad hex digit");
 }
 
 // One line's bytes: text encoded, escapes (when on) giving raw bytes.

@@ -31,6 +31,7 @@
 
 #include "frame/shift_jis.h"
 #include "frame/text.h"
+#include "tests/support.h"
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
@@ -38,6 +39,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::hexValue;
+using testsupport::readFile;
+using testsupport::replaceAll;
+using testsupport::words;
+using testsupport::writeFile;
 
 // --- Reading the check -------------------------------------------------------------------
 
@@ -52,29 +59,6 @@ struct Check {
   std::map<std::string, std::string> files;  // name: bytes
   std::vector<Run> runs;
 };
-
-std::vector<std::string> words(std::string_view line) {
-  std::vector<std::string> found;
-  std::istringstream in{std::string(line)};
-  for (std::string word; in >> word;)
-    found.push_back(word);
-  return found;
-}
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  throw std::runtime_error("bad hex digit");
-}
 
 std::string unescaped(std::string_view text) {
   std::string bytes;
@@ -170,17 +154,6 @@ Check parseCheck(std::string text, const std::string& folder) {
 }
 
 // --- Running programs ----------------------------------------------------------------------
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
