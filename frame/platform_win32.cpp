@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "frame/platform.h"
 
@@ -100,6 +101,62 @@ bool isBareFileName(const std::u32string& path) {
   return !path.empty() && !hasDrive && path.find_first_of(U"\\/") == std::u32string::npos;
 }
 
+// Writes all of `bytes` to an open file; the failure kind when it takes fewer.
+std::optional<FailureKind> writeAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
+    if (!WriteFile(file, bytes.data(), chunk, &put, nullptr))
+      return failureOf(GetLastError());
+    if (put == 0)
+      return FailureKind::kDiskFull;
+    bytes.remove_prefix(put);
+  }
+  return std::nullopt;
+}
+
+// Only a missing file or a plain one is replaced by a new file: a hidden, system or read-only
+// file, a folder or a link is rewritten in place, which keeps its attributes or fails as they
+// say.
+bool isReplaceable(const std::wstring& name) {
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKept) == 0;
+}
+
+// Writes `bytes` to the new file `temporary` and moves it over `name` in one step, so that
+// `name` holds either its old content or all of `bytes`, even when the run is cut short.
+std::optional<FailureKind> replaceFile(HANDLE file, const std::wstring& temporary,
+                                       const std::wstring& name, std::string_view bytes) {
+  std::optional<FailureKind> failure = writeAll(file, bytes);
+  if (!failure && !FlushFileBuffers(file))
+    failure = failureOf(GetLastError());
+  if (!CloseHandle(file) && !failure)
+    failure = failureOf(GetLastError());
+  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (!failure && !MoveFileExW(temporary.c_str(), name.c_str(), kMove))
+    failure = failureOf(GetLastError());
+  if (failure)
+    DeleteFileW(temporary.c_str());
+  return failure;
+}
+
+std::optional<FailureKind> rewriteInPlace(const std::u32string& path, std::string_view bytes) {
+  // OPEN_ALWAYS and a cut rather than CREATE_ALWAYS: the latter refuses hidden files.
+  HANDLE file = openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE)
+    return failureOf(GetLastError());
+  std::optional<FailureKind> failure;
+  if (!SetEndOfFile(file))
+    failure = failureOf(GetLastError());
+  if (!failure)
+    failure = writeAll(file, bytes);
+  if (!CloseHandle(file) && !failure)
+    failure = failureOf(GetLastError());
+  return failure;
+}
+
 }  // namespace
 
 std::u32string argumentText(int, char**) {
@@ -140,26 +197,18 @@ FileContent readWholeFile(const std::u32string& path) {
 }
 
 std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::string_view bytes) {
-  // OPEN_ALWAYS and a cut rather than CREATE_ALWAYS: the latter refuses hidden files.
-  HANDLE file = openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE)
-    return failureOf(GetLastError());
-  std::optional<FailureKind> failure;
-  if (!SetEndOfFile(file))
-    failure = failureOf(GetLastError());
-  while (!failure && !bytes.empty()) {
-    DWORD put = 0;
-    DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
-    if (!WriteFile(file, bytes.data(), chunk, &put, nullptr))
-      failure = failureOf(GetLastError());
-    else if (put == 0)
-      failure = FailureKind::kDiskFull;
-    else
-      bytes.remove_prefix(put);
+  if (path.empty())
+    return FailureKind::kBadFileName;
+  std::wstring name = widePath(path);
+  if (isReplaceable(name)) {
+    std::wstring temporary = name + L".new" + std::to_wstring(GetCurrentProcessId());
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+      return replaceFile(file, temporary, name, bytes);
   }
-  if (!CloseHandle(file) && !failure)
-    failure = failureOf(GetLastError());
-  return failure;
+  // The folder takes no new file, or the file is not one to replace.
+  return rewriteInPlace(path, bytes);
 }
 
 std::u32string profilePath(const std::u32string& path) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,15 @@ TEST_F(WindowsPlatform, RewritesAHiddenFile) {
   ASSERT_TRUE(SetFileAttributesW(fs::path(job).c_str(), FILE_ATTRIBUTE_HIDDEN));
   EXPECT_FALSE(writeWholeFile(job, "answer"));
   EXPECT_EQ(readWholeFile(job).bytes, "answer");
+}
+
+TEST_F(WindowsPlatform, AnswerTakesTheFilesPlaceWhole) {
+  std::u32string job = path(U"job.txt");
+  ASSERT_FALSE(writeWholeFile(job, "question"));
+  ASSERT_FALSE(writeWholeFile(job, "the whole answer"));
+  EXPECT_EQ(readWholeFile(job).bytes, "the whole answer");
+  // The new file was moved into place: nothing else is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(WindowsPlatform, FailureKindsOfReading) {
