@@ -1,8 +1,10 @@
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "frame/platform.h"
 #include "frame/shift_jis.h"
@@ -58,6 +60,90 @@ FailureKind failureOpening(const std::string& path, int error) {
   return error == ENOENT ? failureOfMissing(path) : failureOf(error);
 }
 
+// While it lives, a write past the file size limit fails with EFBIG instead of ending the
+// program with SIGXFSZ.
+struct FileSizeSignalIgnored {
+  struct sigaction previous;
+  FileSizeSignalIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous, nullptr); }
+};
+
+// Writes all of `bytes`; the failure kind when the file takes fewer.
+std::optional<FailureKind> writeAll(int fd, std::string_view bytes) {
+  FileSizeSignalIgnored ignored;
+  while (!bytes.empty()) {
+    ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return put < 0 ? failureOf(errno) : FailureKind::kDiskFull;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return std::nullopt;
+}
+
+mode_t modeForNewFile() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Gives the new file the old one's owner, group and mode; false when it cannot.
+bool takeOver(int fd, const struct stat& old) {
+  struct stat fresh;
+  if (fstat(fd, &fresh) != 0)
+    return false;
+  bool sameOwner = fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid;
+  if (!sameOwner && fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  return fchmod(fd, old.st_mode & 0777) == 0;
+}
+
+// A new file in the folder of `name`, made like the old file (`old`, null when there is
+// none) so that it can take its place. -1 when the folder takes no new file or the new one
+// cannot be made like the old.
+int createReplacement(const std::string& name, const struct stat* old, std::string& temporary) {
+  temporary = name + ".XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  if (old ? takeOver(fd, *old) : fchmod(fd, modeForNewFile()) == 0)
+    return fd;
+  close(fd);
+  unlink(temporary.c_str());
+  return -1;
+}
+
+// Writes `bytes` to the new file `temporary` and renames it over `name`, so that `name` holds
+// either its old content or all of `bytes`, even when the run is cut short.
+std::optional<FailureKind> replaceFile(int fd, const std::string& temporary,
+                                       const std::string& name, std::string_view bytes) {
+  std::optional<FailureKind> failure = writeAll(fd, bytes);
+  if (!failure && fsync(fd) != 0)
+    failure = failureOf(errno);
+  if (close(fd) != 0 && !failure)
+    failure = failureOf(errno);
+  if (!failure && rename(temporary.c_str(), name.c_str()) != 0)
+    failure = failureOf(errno);
+  if (failure)
+    unlink(temporary.c_str());
+  return failure;
+}
+
+std::optional<FailureKind> rewriteInPlace(const std::string& name, std::string_view bytes) {
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return failureOpening(name, errno);
+  std::optional<FailureKind> failure = writeAll(fd, bytes);
+  if (close(fd) != 0 && !failure)
+    failure = failureOf(errno);
+  return failure;
+}
+
 }  // namespace
 
 std::u32string argumentText(int argc, char** argv) {
@@ -74,13 +160,15 @@ std::u32string argumentText(int argc, char** argv) {
 FileContent readWholeFile(const std::u32string& path) {
   std::string name = systemPath(path);
   FileContent content;
-  int fd = name.empty() ? -1 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
+  int fd = name.empty() ? -1 : open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     content.failure = failureOpening(name, errno);
     return content;
   }
+  // Only a plain file has an end: a folder, a FIFO or a device such as /dev/zero is refused.
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     content.failure = FailureKind::kPermissionDenied;
     return content;
@@ -106,28 +194,28 @@ FileContent readWholeFile(const std::u32string& path) {
 
 std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::string_view bytes) {
   std::string name = systemPath(path);
-  int fd = name.empty() ? -1 : open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return failureOpening(name, errno);
-  std::optional<FailureKind> failure;
-  while (!bytes.empty()) {
-    ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      failure = put < 0 ? failureOf(errno) : FailureKind::kBadFileName;
-      break;
-    }
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  if (close(fd) != 0 && !failure)
-    failure = failureOf(errno);
-  return failure;
+  if (name.empty())
+    return FailureKind::kBadFileName;
+  struct stat info;
+  bool exists = lstat(name.c_str(), &info) == 0;
+  // Only a plain file with one name that we may write is replaced. A link, a device, a file
+  // with more names or one we may not write is rewritten in place, which follows the link,
+  // keeps the names together or fails as the file's permissions say.
+  bool replaceable =
+      !exists || (S_ISREG(info.st_mode) && info.st_nlink == 1 && access(name.c_str(), W_OK) == 0);
+  std::string temporary;
+  int fd = replaceable ? createReplacement(name, exists ? &info : nullptr, temporary) : -1;
+  if (fd >= 0)
+    return replaceFile(fd, temporary, name, bytes);
+  // The folder takes no new file, or the file is not one to replace.
+  return rewriteInPlace(name, bytes);
 }
 
 std::u32string profilePath(const std::u32string& path) { return path; }
 
 void reportToConsole(std::string_view line) {
+  // The standard error stream may be a file under the same size limit that lost the answer.
+  FileSizeSignalIgnored ignored;
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
 }

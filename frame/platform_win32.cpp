@@ -125,21 +125,19 @@ bool isReplaceable(const std::wstring& name) {
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKept) == 0;
 }
 
-// Writes `bytes` to the new file `temporary` and moves it over `name` in one step, so that
-// `name` holds either its old content or all of `bytes`, even when the run is cut short.
-std::optional<FailureKind> replaceFile(HANDLE file, const std::wstring& temporary,
-                                       const std::wstring& name, std::string_view bytes) {
-  std::optional<FailureKind> failure = writeAll(file, bytes);
-  if (!failure && !FlushFileBuffers(file))
-    failure = failureOf(GetLastError());
-  if (!CloseHandle(file) && !failure)
-    failure = failureOf(GetLastError());
-  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (!failure && !MoveFileExW(temporary.c_str(), name.c_str(), kMove))
-    failure = failureOf(GetLastError());
-  if (failure)
-    DeleteFileW(temporary.c_str());
-  return failure;
+// A new file beside `name` for the answer. A run that was killed may have left one under
+// the same name (process numbers come again): a few names are tried.
+HANDLE createBeside(const std::wstring& name, std::wstring& temporary) {
+  constexpr int kNamesTried = 16;
+  for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+    temporary =
+        name + L".new" + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(attempt);
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+      return file;
+  }
+  return INVALID_HANDLE_VALUE;
 }
 
 std::optional<FailureKind> rewriteInPlace(const std::u32string& path, std::string_view bytes) {
@@ -155,6 +153,29 @@ std::optional<FailureKind> rewriteInPlace(const std::u32string& path, std::strin
   if (!CloseHandle(file) && !failure)
     failure = failureOf(GetLastError());
   return failure;
+}
+
+// Writes `bytes` to the new file `temporary` and moves it over `name` in one step, so that
+// `name` holds either its old content or all of `bytes`, even when the run is cut short.
+std::optional<FailureKind> replaceFile(HANDLE file, const std::wstring& temporary,
+                                       const std::u32string& path, std::string_view bytes) {
+  std::wstring name = widePath(path);
+  std::optional<FailureKind> failure = writeAll(file, bytes);
+  if (!failure && !FlushFileBuffers(file))
+    failure = failureOf(GetLastError());
+  if (!CloseHandle(file) && !failure)
+    failure = failureOf(GetLastError());
+  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  bool moved = !failure && MoveFileExW(temporary.c_str(), name.c_str(), kMove);
+  DWORD error = moved ? ERROR_SUCCESS : GetLastError();
+  if (!moved)
+    DeleteFileW(temporary.c_str());
+  if (failure || moved)
+    return failure;
+  // The host, or a scanner, may still hold the file open: it can be rewritten all the same.
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+    return rewriteInPlace(path, bytes);
+  return failureOf(error);
 }
 
 }  // namespace
@@ -176,6 +197,12 @@ FileContent readWholeFile(const std::u32string& path) {
   HANDLE file = openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) {
     content.failure = failureOf(GetLastError());
+    return content;
+  }
+  // Only a file on disk has an end: a device (CON, NUL, COM1) or a pipe is refused.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    content.failure = FailureKind::kPermissionDenied;
     return content;
   }
   LARGE_INTEGER size;
@@ -201,11 +228,10 @@ std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::strin
     return FailureKind::kBadFileName;
   std::wstring name = widePath(path);
   if (isReplaceable(name)) {
-    std::wstring temporary = name + L".new" + std::to_wstring(GetCurrentProcessId());
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring temporary;
+    HANDLE file = createBeside(name, temporary);
     if (file != INVALID_HANDLE_VALUE)
-      return replaceFile(file, temporary, name, bytes);
+      return replaceFile(file, temporary, path, bytes);
   }
   // The folder takes no new file, or the file is not one to replace.
   return rewriteInPlace(path, bytes);
