@@ -15,10 +15,11 @@ class ItemReader {
  public:
   explicit ItemReader(std::string_view bytes) : bytes_(bytes) {}
 
-  std::u32string next() { return decodeShiftJis(nextBytes()); }
+  std::u32string next() { return decodeShiftJis(nextItem()); }
 
-  // The item's bytes, before decoding.
-  std::string_view nextBytes() {
+ private:
+  // The next item's bytes, before decoding.
+  std::string_view nextItem() {
     while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || bytes_[pos_] == '\t'))
       ++pos_;
     if (pos_ >= bytes_.size())
@@ -26,7 +27,6 @@ class ItemReader {
     return bytes_[pos_] == '"' ? quotedItem() : plainItem();
   }
 
- private:
   std::string_view quotedItem() {
     size_t start = pos_ + 1;
     size_t close = bytes_.find('"', start);
@@ -71,31 +71,6 @@ int32_t noteCountOrFail(std::u32string_view text) {
   return count;
 }
 
-// A note code as the host editor writes it, plain digits with an optional minus, converted
-// without decoding; empty for any other form, which takes the general path.
-std::optional<int16_t> plainNoteCode(std::string_view item) {
-  constexpr size_t kMostDigits = 5;
-  bool negative = item.starts_with('-');
-  std::string_view digits = item.substr(negative ? 1 : 0);
-  if (digits.empty() || digits.size() > kMostDigits)
-    return std::nullopt;
-  int32_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9')
-      return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  value = negative ? -value : value;
-  if (value < INT16_MIN || value > INT16_MAX)
-    return std::nullopt;
-  return static_cast<int16_t>(value);
-}
-
-int16_t noteCodeOrFail(std::string_view item) {
-  std::optional<int16_t> code = plainNoteCode(item);
-  return code ? *code : int16OrFail(decodeShiftJis(item));
-}
-
 void writeOrFail(const std::u32string& path, std::string_view bytes) {
   if (std::optional<FailureKind> failure = platform::writeWholeFile(path, bytes))
     fail(*failure);
@@ -112,7 +87,7 @@ ExchangeJob parseExchangeJob(std::string_view bytes) {
   // Codes are appended as they are read: a count the file does not back fails at its end
   // without a large allocation first.
   for (int64_t i = 0; i <= job.noteCount; ++i)
-    job.noteCodes.push_back(noteCodeOrFail(items.nextBytes()));
+    job.noteCodes.push_back(int16OrFail(items.next()));
   return job;
 }
 

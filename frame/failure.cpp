@@ -1,8 +1,22 @@
 #include "frame/failure.h"
 
+#include <new>
+
 #include "frame/text.h"
 
 namespace frame {
+
+FailureKind kindOfCurrentException() {
+  try {
+    throw;
+  } catch (const RuntimeFailure& failure) {
+    return failure.kind;
+  } catch (const std::bad_alloc&) {
+    return FailureKind::kOutOfMemory;
+  } catch (...) {
+    return FailureKind::kInternalError;
+  }
+}
 
 std::u32string_view failureDescription(FailureKind kind) {
   switch (kind) {

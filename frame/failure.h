@@ -35,6 +35,10 @@ struct ConversionFailure {
   std::u32string message;
 };
 
+// The kind of the exception being handled: a RuntimeFailure's own, out of memory for a failed
+// allocation, an internal error for anything else. Call it only inside a catch block.
+FailureKind kindOfCurrentException();
+
 // The plain description of a kind, e.g. "Type mismatch".
 std::u32string_view failureDescription(FailureKind kind);
 

@@ -10,30 +10,34 @@ namespace frame {
 
 namespace {
 
-struct NumberParts {
-  bool negative = false;
-  std::string whole;     // digits before the point
-  std::string fraction;  // digits after it
-};
-
 bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-std::optional<NumberParts> splitNumber(std::u32string_view text) {
+constexpr int64_t kSaturated = 1'000'000'000'000'000'000;
+
+std::string asciiDigits(std::u32string_view digits) {
+  return std::string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+std::optional<NumberText> splitNumber(std::u32string_view text) {
   size_t i = 0;
-  auto takeDigits = [&](std::string& into) {
-    for (; i < text.size() && isDigit(text[i]); ++i)
-      into += static_cast<char>(text[i]);
+  auto takeDigits = [&] {
+    size_t start = i;
+    while (i < text.size() && isDigit(text[i]))
+      ++i;
+    return text.substr(start, i - start);
   };
-  NumberParts parts;
+  NumberText parts;
   while (i < text.size() && isBlank(text[i]))
     ++i;
   if (i < text.size() && (text[i] == U'+' || text[i] == U'-'))
     parts.negative = text[i++] == U'-';
-  takeDigits(parts.whole);
+  parts.whole = takeDigits();
   if (i < text.size() && text[i] == U'.') {
     ++i;
-    takeDigits(parts.fraction);
+    parts.fraction = takeDigits();
   }
   while (i < text.size() && isBlank(text[i]))
     ++i;
@@ -42,28 +46,23 @@ std::optional<NumberParts> splitNumber(std::u32string_view text) {
   return parts;
 }
 
-constexpr int64_t kSaturated = 1'000'000'000'000'000'000;
-
-}  // namespace
-
 std::optional<int64_t> roundedNumber(std::u32string_view text) {
-  std::optional<NumberParts> parts = splitNumber(text);
+  std::optional<NumberText> parts = splitNumber(text);
   if (!parts)
     return std::nullopt;
-  size_t first = parts->whole.find_first_not_of('0');
-  std::string_view digits = first == std::string::npos
-                                ? std::string_view()
-                                : std::string_view(parts->whole).substr(first);
+  std::u32string_view digits = parts->whole;
+  while (!digits.empty() && digits.front() == U'0')
+    digits.remove_prefix(1);
   int64_t magnitude = kSaturated;
   if (digits.size() <= 18) {
     magnitude = 0;
-    for (char d : digits)
-      magnitude = magnitude * 10 + (d - '0');
+    for (char32_t d : digits)
+      magnitude = magnitude * 10 + (d - U'0');
     // Decide the rounding on the exact digits, never on a binary approximation.
-    std::string_view fraction = parts->fraction;
-    bool above = !fraction.empty() && fraction[0] > '5';
-    bool half = !fraction.empty() && fraction[0] == '5';
-    if (half && fraction.find_first_not_of('0', 1) != std::string_view::npos)
+    std::u32string_view fraction = parts->fraction;
+    bool above = !fraction.empty() && fraction[0] > U'5';
+    bool half = !fraction.empty() && fraction[0] == U'5';
+    if (half && fraction.find_first_not_of(U'0', 1) != std::u32string_view::npos)
       above = true, half = false;
     if (above || (half && magnitude % 2 == 1))
       ++magnitude;
@@ -72,14 +71,14 @@ std::optional<int64_t> roundedNumber(std::u32string_view text) {
 }
 
 std::optional<double> numberValue(std::u32string_view text) {
-  std::optional<NumberParts> parts = splitNumber(text);
+  std::optional<NumberText> parts = splitNumber(text);
   if (!parts)
     return std::nullopt;
-  std::string plain = (parts->whole.empty() ? "0" : parts->whole) + "." + parts->fraction + "0";
+  std::string plain = "0" + asciiDigits(parts->whole) + "." + asciiDigits(parts->fraction) + "0";
   double value = 0;
   auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (error == std::errc::result_out_of_range)  // beyond the double's range either way
-    value = parts->whole.find_first_not_of('0') == std::string::npos ? 0.0 : HUGE_VAL;
+    value = parts->whole.find_first_not_of(U'0') == std::u32string_view::npos ? 0.0 : HUGE_VAL;
   return parts->negative ? -value : value;
 }
 

@@ -9,6 +9,14 @@ namespace frame {
 // A number text is: optional blanks, an optional sign, digits with an optional "." fraction
 // (at least one digit in all), optional blanks. Nothing else is a number.
 
+// The parts of a number text, as views into it; empty when the text is not a number.
+struct NumberText {
+  bool negative = false;
+  std::u32string_view whole;     // the digits before the point
+  std::u32string_view fraction;  // the digits after it
+};
+std::optional<NumberText> splitNumber(std::u32string_view text);
+
 // The number rounded to the nearest whole number, a half going to the even neighbour.
 // Empty when the text is not a number. Magnitudes beyond 10^18 come out as +-10^18, which
 // is outside every range a caller asks for.

@@ -1,7 +1,6 @@
 #include "frame/run.h"
 
 #include <algorithm>
-#include <new>
 
 #include "frame/number.h"
 #include "frame/platform.h"
@@ -30,11 +29,6 @@ double finenessOf(int lengthIndex) {
     default:
       return 0;
   }
-}
-
-std::u32string_view descriptionOf(FailureKind kind, const Converter& converter) {
-  return kind == FailureKind::kDivisionByZero ? converter.divisionByZeroDescription
-                                              : failureDescription(kind);
 }
 
 // Writes the success record, or returns the converter's refusal.
@@ -71,6 +65,11 @@ int writeFailureOrReport(const std::u32string& path, const Converter& converter,
 
 }  // namespace
 
+std::u32string_view failureDescription(const Converter& converter, FailureKind kind) {
+  return kind == FailureKind::kDivisionByZero ? converter.divisionByZeroDescription
+                                              : failureDescription(kind);
+}
+
 int runConverter(const std::u32string& argumentText, const Converter& converter) {
   RunState state;
   std::u32string message;
@@ -79,12 +78,9 @@ int runConverter(const std::u32string& argumentText, const Converter& converter)
     if (!refusal)
       return 0;
     message = std::move(*refusal);
-  } catch (const RuntimeFailure& failure) {
-    message = runtimeFailureMessage(descriptionOf(failure.kind, converter), state.noteNumber);
-  } catch (const std::bad_alloc&) {
-    message = runtimeFailureMessage(FailureKind::kOutOfMemory, state.noteNumber);
   } catch (...) {
-    message = runtimeFailureMessage(FailureKind::kInternalError, state.noteNumber);
+    FailureKind kind = kindOfCurrentException();
+    message = runtimeFailureMessage(failureDescription(converter, kind), state.noteNumber);
   }
   return writeFailureOrReport(argumentText, converter, message);
 }

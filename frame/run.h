@@ -35,6 +35,9 @@ struct Converter {
   std::u32string_view divisionByZeroDescription = U"Division by zero";
 };
 
+// The description of a failure kind as this converter reports it.
+std::u32string_view failureDescription(const Converter& converter, FailureKind kind);
+
 // The whole run: read the job named by `argumentText`, load the key table, convert, and
 // rewrite the exchange file with the answer. Returns the exit status: 0 when the exchange
 // file holds an answer, 1 when not even the failure record could be written.

@@ -76,11 +76,6 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-std::u32string_view descriptionOf(frame::FailureKind kind) {
-  return kind == frame::FailureKind::kDivisionByZero ? converter.divisionByZeroDescription
-                                                     : frame::failureDescription(kind);
-}
-
 // The answer from the run's steps called one by one.
 std::string stepByStepAnswer(std::string_view jobBytes) {
   frame::RunState state;
@@ -95,8 +90,8 @@ std::string stepByStepAnswer(std::string_view jobBytes) {
     require(state.noteNumber == job.noteCount + int64_t{1}, "note number N + 1 after the loop");
     return frame::formatSuccessRecord(std::get<std::u32string>(result));
   } catch (const frame::RuntimeFailure& failure) {
-    return frame::formatFailureRecord(
-        frame::runtimeFailureMessage(descriptionOf(failure.kind), state.noteNumber));
+    return frame::formatFailureRecord(frame::runtimeFailureMessage(
+        frame::failureDescription(converter, failure.kind), state.noteNumber));
   }
 }
 

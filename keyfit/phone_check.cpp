@@ -105,9 +105,9 @@ void readValues(PhoneReport& report, const Handset& handset, const frame::Profil
     try {
       convertValue(value, key.form);
     } catch (const frame::RuntimeFailure& failure) {
-      report.numbers.push_back({key.section, key.name,
-                                present ? std::optional(value) : std::nullopt,
-                                std::u32string(describe(*handset.converter, failure.kind))});
+      report.numbers.push_back(
+          {key.section, key.name, present ? std::optional(value) : std::nullopt,
+           std::u32string(frame::failureDescription(*handset.converter, failure.kind))});
     }
     report.values.push_back({&key, present, std::move(value)});
   }

@@ -1,7 +1,6 @@
 #include "keyfit/tryout.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 #include "frame/failure.h"
@@ -72,11 +71,6 @@ void takeOut(std::vector<PendingNote>& pending, size_t start, const std::u32stri
 
 }  // namespace
 
-std::u32string_view describe(const frame::Converter& converter, frame::FailureKind kind) {
-  return kind == frame::FailureKind::kDivisionByZero ? converter.divisionByZeroDescription
-                                                     : frame::failureDescription(kind);
-}
-
 std::u32string firstLine(std::u32string_view message) {
   return std::u32string(message.substr(0, message.find(frame::kCrLf)));
 }
@@ -136,17 +130,13 @@ Outcome runStep(Tryout& tryout, const frame::ExchangeJob& job, const frame::Prof
       return outcome;
     }
     outcome.message = std::move(std::get<frame::ConversionFailure>(result).message);
-  } catch (const frame::RuntimeFailure& failure) {
-    outcome.kind = failure.kind;
-  } catch (const std::bad_alloc&) {
-    outcome.kind = frame::FailureKind::kOutOfMemory;
   } catch (...) {
-    outcome.kind = frame::FailureKind::kInternalError;  // as the converter's run reports it
+    outcome.kind = frame::kindOfCurrentException();  // as the converter's run reports it
   }
   outcome.noteNumber = state.noteNumber;
   if (outcome.kind)
-    outcome.message =
-        frame::runtimeFailureMessage(describe(converter, *outcome.kind), state.noteNumber);
+    outcome.message = frame::runtimeFailureMessage(
+        frame::failureDescription(converter, *outcome.kind), state.noteNumber);
   return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "frame/failure.h"
+#include "frame/number.h"
 
 namespace phs {
 
@@ -14,9 +15,6 @@ namespace {
 // A double carries 15 significant decimal digits faithfully; what lies beyond is noise of
 // its binary form.
 constexpr int kDoubleDigits = 15;
-
-bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // Rounds `digits` (no leading zeros) to `keep` digits, a half going to the even neighbour.
 // `sticky` says that nonzero digits follow beyond the ones given.
@@ -134,24 +132,12 @@ Decimal fromDouble(double b) {
 }  // namespace
 
 std::optional<Decimal> parseDecimal(std::u32string_view text) {
-  size_t i = 0;
-  while (i < text.size() && isBlank(text[i]))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == U'+' || text[i] == U'-'))
-    negative = text[i++] == U'-';
-  std::string digits;
-  int exponent = 0;
-  for (; i < text.size() && isDigit(text[i]); ++i)
-    digits += static_cast<char>(text[i]);
-  if (i < text.size() && text[i] == U'.')
-    for (++i; i < text.size() && isDigit(text[i]); ++i, --exponent)
-      digits += static_cast<char>(text[i]);
-  while (i < text.size() && isBlank(text[i]))
-    ++i;
-  if (i != text.size() || digits.empty())
+  std::optional<frame::NumberText> parts = frame::splitNumber(text);
+  if (!parts)
     return std::nullopt;
-  return normalized(negative, digits, exponent);
+  std::string digits(parts->whole.begin(), parts->whole.end());
+  digits.append(parts->fraction.begin(), parts->fraction.end());
+  return normalized(parts->negative, digits, -static_cast<int>(parts->fraction.size()));
 }
 
 Decimal decimalOrFail(std::u32string_view text) {

@@ -7,6 +7,28 @@
 
 namespace phs {
 
+namespace {
+
+// The scale with its ends exchanged where they are given the other way round; each length
+// stays with its setting.
+TempoScale inOrder(TempoScale scale) {
+  if (scale.lowSetting > scale.highSetting) {
+    std::swap(scale.lowSetting, scale.highSetting);
+    std::swap(scale.lowLength, scale.highLength);
+  }
+  return scale;
+}
+
+int32_t settingCount(const TempoScale& ordered) {
+  return ordered.highSetting - ordered.lowSetting + 1;
+}
+
+Decimal stepLength(const TempoScale& ordered) {
+  return (ordered.highLength - ordered.lowLength) / settingCount(ordered);
+}
+
+}  // namespace
+
 TempoScale readTempoScale(const std::u32string& definitionPath, int bufferLength) {
   auto read = [&](std::u32string_view key) {
     return frame::readProfileText(definitionPath, U"テンポ", key, U"non", bufferLength);
@@ -19,16 +41,20 @@ TempoScale readTempoScale(const std::u32string& definitionPath, int bufferLength
   return scale;
 }
 
-int chooseTempoSetting(const TempoScale& scale, double sixteenthDuration) {
-  TempoScale ordered = scale;
-  if (ordered.lowSetting > ordered.highSetting) {
-    std::swap(ordered.lowSetting, ordered.highSetting);
-    std::swap(ordered.lowLength, ordered.highLength);
-  }
-  const int32_t count = ordered.highSetting - ordered.lowSetting + 1;
-  const Decimal step = (ordered.highLength - ordered.lowLength) / count;
-  for (int32_t i = count; i >= 1; --i)
-    if (compareWithDouble(step * i, sixteenthDuration) <= 0)
+double sixteenthDuration(std::u32string_view tempo) {
+  return 60 / (frame::numberOrFail(tempo) * 4);
+}
+
+Decimal settingDuration(const TempoScale& scale, int setting) {
+  const TempoScale ordered = inOrder(scale);
+  return stepLength(ordered) * (setting - ordered.lowSetting + 1);
+}
+
+int chooseTempoSetting(const TempoScale& scale, double duration) {
+  const TempoScale ordered = inOrder(scale);
+  const Decimal step = stepLength(ordered);
+  for (int32_t i = settingCount(ordered); i >= 1; --i)
+    if (compareWithDouble(step * i, duration) <= 0)
       return ordered.lowSetting + i - 1;
   return ordered.lowSetting;
 }

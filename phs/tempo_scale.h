@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "phs/decimal.h"
 
@@ -21,9 +22,17 @@ struct TempoScale {
 // bits throws overflow.
 TempoScale readTempoScale(const std::u32string& definitionPath, int bufferLength);
 
-// The setting whose duration is the longest not above `sixteenthDuration`: setting
+// The duration of a sixteenth note at the job's tempo, 60 / (tempo × 4), in the unit of the
+// lengths; throws type mismatch when the tempo is not a number.
+double sixteenthDuration(std::u32string_view tempo);
+
+// The duration setting low + i - 1 stands for: i × (highLength - lowLength) / count of
+// settings, with the ends in order.
+Decimal settingDuration(const TempoScale& scale, int setting);
+
+// The setting whose duration is the longest not above `duration` (a sixteenth note's): setting
 // low + i - 1 stands for i × (highLength - lowLength) / count of settings. The lowest setting
 // when none qualifies. Ends given the other way round are exchanged first.
-int chooseTempoSetting(const TempoScale& scale, double sixteenthDuration);
+int chooseTempoSetting(const TempoScale& scale, double duration);
 
 }  // namespace phs

@@ -42,9 +42,9 @@ std::u32string tempoLine(int setting) {
 frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
                                 frame::RunState& state) {
   frame::finestLengthCheck(job);
-  const double sixteenthDuration = 60 / (frame::numberOrFail(job.tempo) * 4);
+  const double sixteenth = sixteenthDuration(job.tempo);
   const TempoScale scale = readTempoScale(job.definitionPath, kBufferLength);
-  const int setting = chooseTempoSetting(scale, sixteenthDuration);
+  const int setting = chooseTempoSetting(scale, sixteenth);
 
   std::u32string resultText;
   int64_t position = 1;
@@ -52,10 +52,7 @@ frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyT
     state.noteNumber = n;
     const frame::NoteParts note = frame::splitNoteCode(job.noteCodes[n]);
     const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
-    resultText += frame::lineLabel(position, 3);
-    resultText += U"=";
-    resultText += keyText;
-    resultText += frame::kCrLf;
+    appendNoteLine(resultText, position, keyText);
     position += keyText.size() / kCharactersPerPosition;
   }
   state.noteNumber = job.noteCount + 1;

@@ -58,10 +58,7 @@ frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyT
       return missingKey(n);
     if (n > noteLimit)
       return frame::noteLimitExceeded(noteLimit, n);
-    resultText += frame::lineLabel(n, 3);
-    resultText += U"=";
-    resultText += keyText;
-    resultText += frame::kCrLf;
+    appendNoteLine(resultText, n, keyText);
   }
   state.noteNumber = job.noteCount + 1;
 

@@ -63,27 +63,13 @@ struct NoteLength {
   std::u32string_view dots;
 };
 
+// Length indexes 0 to 7: "1", "2", "2f", "4", "4f", "8", "8f", "16".
+constexpr NoteLength kNoteLengths[] = {{1, U""},       {2, U""}, {2, kLongDots},   {4, U""},
+                                       {4, kLongDots}, {8, U""}, {8, kEighthDots}, {16, U""}};
+
 NoteLength noteLength(int lengthIndex) {
-  switch (lengthIndex) {
-    case frame::kWhole:
-      return {1, U""};
-    case frame::kHalf:
-      return {2, U""};
-    case frame::kDottedHalf:
-      return {2, kLongDots};
-    case frame::kQuarter:
-      return {4, U""};
-    case frame::kDottedQuarter:
-      return {4, kLongDots};
-    case frame::kEighth:
-      return {8, U""};
-    case frame::kDottedEighth:
-      return {8, kEighthDots};
-    case frame::kSixteenth:
-      return {16, U""};
-    default:
-      return {-1, U""};
-  }
+  constexpr int kCount = static_cast<int>(std::size(kNoteLengths));
+  return lengthIndex >= 0 && lengthIndex < kCount ? kNoteLengths[lengthIndex] : NoteLength{-1, U""};
 }
 
 // Presses of " [0]" that move the setting from `current` to `wanted`.

@@ -35,10 +35,7 @@ frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyT
     const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
     if (keyText == U"non")
       frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
-    resultText += frame::lineLabel(n, 3);
-    resultText += U"=";
-    resultText += keyText;
-    resultText += frame::kCrLf;
+    appendNoteLine(resultText, n, keyText);
     presses += frame::countOccurrences(keyText, kNoteKeyPress);
     if (presses > noteLimit)
       return frame::noteLimitExceeded(noteLimit, n);
