@@ -53,22 +53,28 @@ constexpr PatternRules kRulesD = {
 };
 
 template <const PatternRules& rules>
-frame::ConversionResult byPattern(const frame::ExchangeJob& job, const frame::KeyTable& table,
-                                  frame::RunState& state) {
-  return convertByPattern(rules, job, table, state);
+std::optional<frame::ConversionFailure> byPattern(const frame::StepInput& input,
+                                                  frame::ResultText& text, frame::RunState& state) {
+  return convertByPattern(rules, input, text, state);
 }
 
-constexpr frame::KeyTableOptions keyTableOf(const PatternRules& rules) {
-  return {rules.bufferLength, U"", false};
+template <const PatternRules& rules>
+constexpr frame::Converter patternConverter(std::string_view programName) {
+  return {.programName = programName,
+          .step = byPattern<rules>,
+          .keyTable = {rules.bufferLength, U"", false},
+          .keys = kPatternKeys};
 }
 
 }  // namespace
 
-const frame::Converter kCellkeysA = {"cellkeys_a", byPattern<kRulesA>, keyTableOf(kRulesA)};
-const frame::Converter kCellkeysB = {"cellkeys_b", byPattern<kRulesB>, keyTableOf(kRulesB)};
-const frame::Converter kCellkeysC = {"cellkeys_c", byPattern<kRulesC>, keyTableOf(kRulesC)};
-const frame::Converter kCellkeysD = {"cellkeys_d", byPattern<kRulesD>, keyTableOf(kRulesD)};
-const frame::Converter kCellkeysE = {"cellkeys_e", cellkeys_e::convert,
-                                     cellkeys_e::kKeyTableOptions};
+const frame::Converter kCellkeysA = patternConverter<kRulesA>("cellkeys_a");
+const frame::Converter kCellkeysB = patternConverter<kRulesB>("cellkeys_b");
+const frame::Converter kCellkeysC = patternConverter<kRulesC>("cellkeys_c");
+const frame::Converter kCellkeysD = patternConverter<kRulesD>("cellkeys_d");
+const frame::Converter kCellkeysE = {.programName = "cellkeys_e",
+                                     .step = cellkeys_e::convert,
+                                     .keyTable = cellkeys_e::kKeyTableOptions,
+                                     .keys = cellkeys_e::kKeys};
 
 }  // namespace cellular

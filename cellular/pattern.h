@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,9 +12,13 @@ namespace cellular {
 
 // What the pattern keeps from line to line.
 struct PatternState {
-  std::u32string resultText;
+  std::u32string previousLineEnd;   // the last three characters of the previous line
   std::u32string previousDigitKey;  // empty, or the digit of the last digit key found
 };
+
+// The values these handsets read besides the note keys, in reading order.
+inline constexpr std::array<frame::ProfileKey, 2> kPatternKeys = {frame::kMoveKey,
+                                                                  frame::kNoteLimitKey};
 
 // What varies between the handsets that type a melody line by line with a move key.
 struct PatternRules {
@@ -31,8 +37,10 @@ struct PatternRules {
 // The conversion step shared by these handsets: read the move key and the note limit, run
 // the finest-length check, then one labelled line per note, failing at a missing key or
 // when the counter passes the limit.
-frame::ConversionResult convertByPattern(const PatternRules& rules, const frame::ExchangeJob& job,
-                                         const frame::KeyTable& table, frame::RunState& state);
+std::optional<frame::ConversionFailure> convertByPattern(const PatternRules& rules,
+                                                         const frame::StepInput& input,
+                                                         frame::ResultText& text,
+                                                         frame::RunState& state);
 
 // Ways to move the counter: eighth notes, note slots (dotted notes take two), key presses
 // (closing brackets).
@@ -41,7 +49,7 @@ int64_t slotsOf(int lengthIndex, std::u32string_view keyText);
 int64_t closingBracketsOf(int lengthIndex, std::u32string_view keyText);
 
 // The move key goes in front of a key text whose first three characters repeat the last three
-// of the previous line.
+// of the previous line (none before the first line).
 bool repeatsLineEnd(const PatternState& state, std::u32string_view keyText);
 
 }  // namespace cellular

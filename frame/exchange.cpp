@@ -98,14 +98,13 @@ ExchangeJob readExchangeJob(const std::u32string& path) {
   return parseExchangeJob(content.bytes);
 }
 
-std::string formatSuccessRecord(std::u32string_view resultText) {
+std::string formatSuccessRecord(std::string_view resultBytes) {
   constexpr std::string_view kHead = "\"True\r\n\"\r\n\"";
   constexpr std::string_view kTail = "\"\r\n";
-  // Sized once before encoding: the record is as large as the whole result text.
   std::string bytes;
-  bytes.reserve(kHead.size() + shiftJisSizeBound(resultText) + kTail.size());
+  bytes.reserve(kHead.size() + resultBytes.size() + kTail.size());
   bytes += kHead;
-  appendShiftJis(bytes, resultText);
+  bytes += resultBytes;
   bytes += kTail;
   return bytes;
 }
@@ -117,8 +116,8 @@ std::string formatFailureRecord(std::u32string_view message) {
   return bytes;
 }
 
-void writeSuccessRecord(const std::u32string& path, std::u32string_view resultText) {
-  writeOrFail(path, formatSuccessRecord(resultText));
+void writeSuccessRecord(const std::u32string& path, std::string_view resultBytes) {
+  writeOrFail(path, formatSuccessRecord(resultBytes));
 }
 
 void writeFailureRecord(const std::u32string& path, std::u32string_view message) {

@@ -26,12 +26,13 @@ ExchangeJob parseExchangeJob(std::string_view bytes);
 // Reads and parses the exchange file; throws the file kinds as well.
 ExchangeJob readExchangeJob(const std::u32string& path);
 
-// The two answers, as Shift_JIS bytes ready for the exchange file.
-std::string formatSuccessRecord(std::u32string_view resultText);
+// The two answers, as Shift_JIS bytes ready for the exchange file. The result text comes
+// encoded already (a ResultText's bytes).
+std::string formatSuccessRecord(std::string_view resultBytes);
 std::string formatFailureRecord(std::u32string_view message);
 
 // Rewrite the exchange file with an answer; throw the file kinds.
-void writeSuccessRecord(const std::u32string& path, std::u32string_view resultText);
+void writeSuccessRecord(const std::u32string& path, std::string_view resultBytes);
 void writeFailureRecord(const std::u32string& path, std::u32string_view message);
 
 }  // namespace frame

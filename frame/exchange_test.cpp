@@ -1,4 +1,5 @@
 #include "frame/exchange.h"
+#include "frame/result_text.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +101,17 @@ TEST(ExchangeJob, ReadsALongMelody) {
   EXPECT_EQ(job.noteCodes.back(), 471);
 }
 
+std::string successRecordOf(std::u32string_view resultText) {
+  ResultText text;
+  text.append(resultText);
+  return formatSuccessRecord(text.finish());
+}
+
 TEST(Records, AreWrittenExactlyInShiftJis) {
-  EXPECT_EQ(formatSuccessRecord(U" 1= [1]\r\n"), "\"True\r\n\"\r\n\" 1= [1]\r\n\"\r\n");
-  EXPECT_EQ(formatSuccessRecord(U"a\"b\r\n"), "\"True\r\n\"\r\n\"a\"b\r\n\"\r\n");
+  EXPECT_EQ(successRecordOf(U" 1= [1]\r\n"), "\"True\r\n\"\r\n\" 1= [1]\r\n\"\r\n");
+  EXPECT_EQ(successRecordOf(U"a\"b\r\n"), "\"True\r\n\"\r\n\"a\"b\r\n\"\r\n");
   // A half-width katakana takes one byte, a kanji two.
-  EXPECT_EQ(formatSuccessRecord(U"ｱ音\r\n"), "\"True\r\n\"\r\n\"\xB1\x89\xB9\r\n\"\r\n");
+  EXPECT_EQ(successRecordOf(U"ｱ音\r\n"), "\"True\r\n\"\r\n\"\xB1\x89\xB9\r\n\"\r\n");
   EXPECT_EQ(formatFailureRecord(U"Overflow\r\n処理中音符番号："),
             "#FALSE#\r\n\"Overflow\r\n\x8F\x88\x97\x9D\x92\x86\x89\xB9\x95\x84\x94\xD4\x8D\x86"
             "\x81\x46\"\r\n");

@@ -60,10 +60,6 @@ std::u32string runtimeFailureMessage(std::u32string_view description,
   return std::u32string(description) + std::u32string(kCrLf) + noteNumberLine(noteNumber);
 }
 
-std::u32string runtimeFailureMessage(FailureKind kind, std::optional<int64_t> noteNumber) {
-  return runtimeFailureMessage(failureDescription(kind), noteNumber);
-}
-
 ConversionFailure noteOutOfRange(int64_t noteNumber) {
   return {U"音符範囲を超えています" + std::u32string(kCrLf) + noteNumberLine(noteNumber)};
 }

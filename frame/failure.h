@@ -45,7 +45,6 @@ std::u32string_view failureDescription(FailureKind kind);
 // Description + CR LF + "処理中音符番号：" + the note number (nothing when it is empty).
 std::u32string runtimeFailureMessage(std::u32string_view description,
                                      std::optional<int64_t> noteNumber);
-std::u32string runtimeFailureMessage(FailureKind kind, std::optional<int64_t> noteNumber);
 
 // "処理中音符番号：" + n, the line that ends every failure message.
 std::u32string noteNumberLine(std::optional<int64_t> noteNumber);

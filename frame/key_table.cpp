@@ -1,7 +1,6 @@
 #include "frame/key_table.h"
 
 #include "frame/failure.h"
-#include "frame/profile.h"
 
 namespace frame {
 
@@ -40,26 +39,28 @@ const std::u32string& KeyTable::noteName(int pitchIndex) const {
   return keyText(pitchIndex, kNoteNameColumn);
 }
 
-void fillNoteNames(KeyTable& table) {
-  for (int pitch = 0; pitch < kPitchCount; ++pitch)
-    table.cells[pitch][kNoteNameColumn].keyText = kNoteNames[pitch];
+std::u32string_view pitchName(int pitchIndex) {
+  if (pitchIndex < 0 || pitchIndex >= kPitchCount)
+    return {};
+  return kNoteNames[pitchIndex];
 }
 
-void loadKeyTable(KeyTable& table, const std::u32string& definitionPath,
-                  const KeyTableOptions& options) {
-  table.options = options;
+KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
+  KeyTable table;
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
+    table.cells[pitch][kNoteNameColumn].keyText = kNoteNames[pitch];
     for (int length = 0; length < kTaggedLengthCount; ++length) {
       std::u32string keyName =
           std::u32string(kNoteNames[pitch]) + std::u32string(kLengthTags[length]);
       KeyCell& cell = table.cells[pitch][length];
       cell.keyText =
-          readProfileText(definitionPath, U"音符", keyName, U"non", options.bufferLength);
+          profileText(profile, kNoteSection, keyName, kMissingKeyText, options.bufferLength);
       cell.keyText += options.keyTextSuffix;
       if (options.keepsKeyNames)
         cell.keyName = std::move(keyName);
     }
   }
+  return table;
 }
 
 }  // namespace frame

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/profile.h"
+
 namespace frame {
 
 // A note code is pitch index * 18 + length index. Pitch 0 is the rest "kyufu", 1 to 38 run
@@ -57,7 +59,6 @@ struct KeyCell {
 // The key texts of one run: 39 pitches by 19 columns. Columns 0 to 9 hold what the phone
 // definition file gives, 10 to 17 stay empty, 18 holds the row's note name.
 struct KeyTable {
-  KeyTableOptions options{64, U"", false};
   std::array<std::array<KeyCell, kLengthsPerPitch + 1>, kPitchCount> cells;
 
   // Lookups outside the table throw subscript out of range.
@@ -66,10 +67,11 @@ struct KeyTable {
   const std::u32string& noteName(int pitchIndex) const;
 };
 
-void fillNoteNames(KeyTable& table);
+// "kyufu", "c6s", ... "c3" for pitch indexes 0 to 38; empty outside.
+std::u32string_view pitchName(int pitchIndex);
 
-// Reads the 390 note keys of section "音符" ("non" where a key is missing).
-void loadKeyTable(KeyTable& table, const std::u32string& definitionPath,
-                  const KeyTableOptions& options);
+// The table of one run: the note names, and the 390 note keys of section "音符" as `options`
+// say ("non" where a key is missing).
+KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options);
 
 }  // namespace frame

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 #include "frame/number.h"
 #include "frame/platform.h"
@@ -75,8 +74,8 @@ ProfileEncoding forEachProfileLine(std::string_view bytes,
   return ProfileEncoding::kShiftJis;
 }
 
-ProfileIndex parseProfile(std::string_view bytes) {
-  ProfileIndex index;
+Profile parseProfile(std::string_view bytes) {
+  Profile index;
   // Null while outside any section, or inside a repeat of a section already seen.
   std::map<std::u32string, std::u32string>* section = nullptr;
   forEachProfileLine(bytes, [&](std::u32string_view text) {
@@ -91,7 +90,7 @@ ProfileIndex parseProfile(std::string_view bytes) {
   return index;
 }
 
-const std::u32string* findProfileValue(const ProfileIndex& profile, std::u32string_view section,
+const std::u32string* findProfileValue(const Profile& profile, std::u32string_view section,
                                        std::u32string_view key) {
   auto found = profile.sections.find(asciiLower(section));
   if (found == profile.sections.end())
@@ -100,7 +99,7 @@ const std::u32string* findProfileValue(const ProfileIndex& profile, std::u32stri
   return value == found->second.end() ? nullptr : &value->second;
 }
 
-std::u32string profileText(const ProfileIndex& profile, std::u32string_view section,
+std::u32string profileText(const Profile& profile, std::u32string_view section,
                            std::u32string_view key, std::u32string_view defaultText,
                            int bufferLength) {
   const std::u32string* value = findProfileValue(profile, section, key);
@@ -128,52 +127,21 @@ std::u32string profileText(const ProfileIndex& profile, std::u32string_view sect
   return decodeShiftJis(bytes);
 }
 
-namespace {
-
-struct LoadedProfile {
-  std::u32string path;
-  ProfileIndex index;
-};
-
-std::unique_ptr<LoadedProfile>& loadedProfile() {
-  static std::unique_ptr<LoadedProfile> loaded;
-  return loaded;
+std::u32string profileText(const Profile& profile, const ProfileKey& key, int bufferLength) {
+  return profileText(profile, key.section, key.name, key.defaultText, bufferLength);
 }
 
-const ProfileIndex& profileAt(const std::u32string& definitionPath) {
-  // One run reads one phone definition file: parse it at the first value asked for.
-  std::unique_ptr<LoadedProfile>& loaded = loadedProfile();
-  if (!loaded || loaded->path != definitionPath) {
-    platform::FileContent content = platform::readWholeFile(platform::profilePath(definitionPath));
-    auto fresh = std::make_unique<LoadedProfile>();
-    fresh->path = definitionPath;
-    if (!content.failure)
-      fresh->index = parseProfile(content.bytes);
-    loaded = std::move(fresh);
-  }
-  return loaded->index;
+Profile readProfile(const std::u32string& definitionPath) {
+  platform::FileContent content = platform::readWholeFile(platform::profilePath(definitionPath));
+  return content.failure ? Profile() : parseProfile(content.bytes);
 }
 
-}  // namespace
-
-void useProfile(const std::u32string& definitionPath, ProfileIndex index) {
-  loadedProfile() =
-      std::make_unique<LoadedProfile>(LoadedProfile{definitionPath, std::move(index)});
+int16_t readNoteLimit(const Profile& profile, int bufferLength) {
+  return int16OrFail(profileText(profile, kNoteLimitKey, bufferLength));
 }
 
-std::u32string readProfileText(const std::u32string& definitionPath, std::u32string_view section,
-                               std::u32string_view key, std::u32string_view defaultText,
-                               int bufferLength) {
-  return profileText(profileAt(definitionPath), section, key, defaultText, bufferLength);
-}
-
-int16_t readNoteLimit(const std::u32string& definitionPath, int bufferLength) {
-  return int16OrFail(
-      readProfileText(definitionPath, U"音符最大数", U"notemax", U"non", bufferLength));
-}
-
-std::u32string readMoveKeyText(const std::u32string& definitionPath, int bufferLength) {
-  return readProfileText(definitionPath, U"音符", U"move_btn", U"non", bufferLength);
+std::u32string readMoveKeyText(const Profile& profile, int bufferLength) {
+  return profileText(profile, kMoveKey, bufferLength);
 }
 
 }  // namespace frame

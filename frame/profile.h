@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "frame/phone_file.h"
+
 namespace frame {
 
-// A phone definition file, parsed once: the first section of each name with the first value
-// of each key. Names are kept with their letters A-Z lowered, since they match without regard
-// to case.
-struct ProfileIndex {
+// A phone definition file, parsed once per run and handed to everything that reads a value of
+// it: the first section of each name with the first value of each key. Names are kept with
+// their letters A-Z lowered, since they match without regard to case.
+struct Profile {
   std::map<std::u32string, std::map<std::u32string, std::u32string>> sections;
 };
 
@@ -40,35 +42,31 @@ ProfileEncoding forEachProfileLine(std::string_view bytes,
 //   the first line of a key in its section counts; a NUL ends a value;
 // - any other line, and every line before the first section, is ignored.
 // Trimming removes the characters 09 to 0D, 1A and 20.
-ProfileIndex parseProfile(std::string_view bytes);
+Profile parseProfile(std::string_view bytes);
 
 // The value of `key` in `section`, or nullptr when either is missing.
-const std::u32string* findProfileValue(const ProfileIndex& profile, std::u32string_view section,
+const std::u32string* findProfileValue(const Profile& profile, std::u32string_view section,
                                        std::u32string_view key);
 
 // The value as the system's profile service returns it into a buffer of `bufferLength`
 // characters: the value (or `defaultText` without its trailing blanks when file, section or
 // key are missing), cut to bufferLength - 1 bytes of Shift_JIS. A double-byte character that
 // would straddle the cut is dropped and a blank takes its first byte.
-std::u32string profileText(const ProfileIndex& profile, std::u32string_view section,
+std::u32string profileText(const Profile& profile, std::u32string_view section,
                            std::u32string_view key, std::u32string_view defaultText,
                            int bufferLength);
 
-// profileText on the phone definition file at `definitionPath`. The file is read and parsed
-// once per run, at the first call; a file that cannot be read gives the default every time.
-std::u32string readProfileText(const std::u32string& definitionPath, std::u32string_view section,
-                               std::u32string_view key, std::u32string_view defaultText,
-                               int bufferLength);
+// profileText of one of the keys a step reads, with that key's default.
+std::u32string profileText(const Profile& profile, const ProfileKey& key, int bufferLength);
 
-// Makes `index` the content of the phone definition file at `definitionPath` for the reads
-// that follow, in place of what the file holds; a tool uses it to try a file with changed
-// values without writing one.
-void useProfile(const std::u32string& definitionPath, ProfileIndex index);
+// The phone definition file at `definitionPath`, parsed; a file that cannot be read gives an
+// empty profile, in which every value is its default.
+Profile readProfile(const std::u32string& definitionPath);
 
 // "音符最大数"/"notemax" as a signed 16-bit number; throws type mismatch or overflow.
-int16_t readNoteLimit(const std::u32string& definitionPath, int bufferLength);
+int16_t readNoteLimit(const Profile& profile, int bufferLength);
 
 // "音符"/"move_btn" exactly as read (a missing key gives "non").
-std::u32string readMoveKeyText(const std::u32string& definitionPath, int bufferLength);
+std::u32string readMoveKeyText(const Profile& profile, int bufferLength);
 
 }  // namespace frame

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/failure.h"
 #include "frame/shift_jis.h"
 #include "frame/text.h"
 
@@ -9,15 +10,15 @@ namespace frame {
 namespace {
 
 // Profile texts in these tests are written in UTF-8 and stored as Shift_JIS, as on disk.
-ProfileIndex parse(std::string_view utf8) { return parseProfile(encodeShiftJis(decodeUtf8(utf8))); }
+Profile parse(std::string_view utf8) { return parseProfile(encodeShiftJis(decodeUtf8(utf8))); }
 
-std::u32string valueOf(const ProfileIndex& profile, std::u32string_view section,
-                       std::u32string_view key, int bufferLength = 64) {
+std::u32string valueOf(const Profile& profile, std::u32string_view section, std::u32string_view key,
+                       int bufferLength = 64) {
   return profileText(profile, section, key, U"non", bufferLength);
 }
 
 TEST(Profile, ReadsValuesAsTheSystemServiceDoes) {
-  ProfileIndex profile = parse(
+  Profile profile = parse(
       "before=ignored\r\n"
       "[音符]\r\n"
       "C4S16=[5]\r\n"
@@ -71,14 +72,14 @@ TEST(Profile, ReadsValuesAsTheSystemServiceDoes) {
 }
 
 TEST(Profile, DefaultLosesItsTrailingBlanks) {
-  ProfileIndex profile = parse("[s]\r\nk= v \r\n");
+  Profile profile = parse("[s]\r\nk= v \r\n");
   EXPECT_EQ(profileText(profile, U"s", U"missing", U" non  ", 64), U" non");
   EXPECT_EQ(profileText(profile, U"s", U"missing", U"   ", 64), U"");
   EXPECT_EQ(profileText(profile, U"s", U"k", U"non  ", 64), U"v");
 }
 
 TEST(Profile, AcceptsEveryLineBreakAndNoFinalOne) {
-  ProfileIndex profile = parse("[s]\ra=1\nb=2\r\nc=3");
+  Profile profile = parse("[s]\ra=1\nb=2\r\nc=3");
   EXPECT_EQ(valueOf(profile, U"s", U"a"), U"1");
   EXPECT_EQ(valueOf(profile, U"s", U"b"), U"2");
   EXPECT_EQ(valueOf(profile, U"s", U"c"), U"3");
@@ -86,19 +87,19 @@ TEST(Profile, AcceptsEveryLineBreakAndNoFinalOne) {
 
 TEST(Profile, NulEndsAValue) {
   constexpr char kBytes[] = "[s]\r\na=x\0y\r\n";
-  ProfileIndex profile = parseProfile(std::string(kBytes, sizeof kBytes - 1));
+  Profile profile = parseProfile(std::string(kBytes, sizeof kBytes - 1));
   EXPECT_EQ(valueOf(profile, U"s", U"a"), U"x");
 }
 
 TEST(Profile, SectionNamesAreMatchedCharacterAware) {
   // 0x835D (ゾ) ends with the byte of "]": the section name must still be found whole.
-  ProfileIndex profile = parseProfile("[\x83\x5D]\r\nk=v\r\n");
+  Profile profile = parseProfile("[\x83\x5D]\r\nk=v\r\n");
   EXPECT_EQ(valueOf(profile, U"ゾ", U"k"), U"v");
 }
 
 TEST(Profile, CutsLongValuesToTheBufferLessOneByte) {
   std::string seventy(70, 'x');
-  ProfileIndex profile =
+  Profile profile =
       parse("[s]\r\nlong=" + seventy + "\r\nkana=" + std::string(62, 'x') + "音符\r\n");
   EXPECT_EQ(valueOf(profile, U"s", U"long", 64), std::u32string(63, U'x'));
   EXPECT_EQ(valueOf(profile, U"s", U"long", 1024), std::u32string(70, U'x'));
@@ -109,7 +110,7 @@ TEST(Profile, CutsLongValuesToTheBufferLessOneByte) {
 }
 
 TEST(Profile, ReadsByteOrderMarkedFiles) {
-  ProfileIndex utf8 = parseProfile("\xEF\xBB\xBF[\xE9\x9F\xB3\xE7\xAC\xA6]\r\nk=\xE9\x9F\xB3\r\n");
+  Profile utf8 = parseProfile("\xEF\xBB\xBF[\xE9\x9F\xB3\xE7\xAC\xA6]\r\nk=\xE9\x9F\xB3\r\n");
   EXPECT_EQ(valueOf(utf8, U"音符", U"k"), U"音");
   constexpr char kUtf16[] = "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\xF3\x97";
   std::string utf16(kUtf16, sizeof kUtf16 - 1);
@@ -117,21 +118,23 @@ TEST(Profile, ReadsByteOrderMarkedFiles) {
 }
 
 TEST(Profile, UndecodableBytesSurviveAndKeepTheirLineBreak) {
-  ProfileIndex profile = parseProfile("[s]\r\na=x\x81\r\nb=2\r\n");
+  Profile profile = parseProfile("[s]\r\na=x\x81\r\nb=2\r\n");
   EXPECT_EQ(encodeShiftJis(valueOf(profile, U"s", U"a")), "x\x81");
   EXPECT_EQ(valueOf(profile, U"s", U"b"), U"2");
 }
 
-TEST(Profile, UsedIndexStandsInForTheFileUntilAnotherPathIsRead) {
-  const std::u32string path = U"/no/such/folder/phone.ini";
-  EXPECT_EQ(readProfileText(path, U"s", U"k", U"non", 64), U"non");
-  useProfile(path, parse("[s]\r\nk=v\r\n"));
-  EXPECT_EQ(readProfileText(path, U"s", U"k", U"non", 64), U"v");
-  useProfile(path, parse("[s]\r\nk=w\r\n"));
-  EXPECT_EQ(readProfileText(path, U"S", U"K", U"non", 64), U"w");
-  // Another path is read from disk, and the used index is gone with it.
-  EXPECT_EQ(readProfileText(U"/no/such/other.ini", U"s", U"k", U"non", 64), U"non");
-  EXPECT_EQ(readProfileText(path, U"s", U"k", U"non", 64), U"non");
+TEST(Profile, AMissingFileReadsAsEveryDefault) {
+  const Profile profile = readProfile(U"/no/such/folder/phone.ini");
+  EXPECT_TRUE(profile.sections.empty());
+  EXPECT_EQ(readMoveKeyText(profile, 64), U"non");
+  EXPECT_THROW(readNoteLimit(profile, 64), RuntimeFailure);
+}
+
+TEST(Profile, SharedKeysReadThroughTheBuffer) {
+  const Profile profile = parse("[音符最大数]\r\nNOTEMAX= 13.5 \r\n[音符]\r\nmove_btn=\"[*]\"\r\n");
+  EXPECT_EQ(readNoteLimit(profile, 64), 14);
+  EXPECT_EQ(readMoveKeyText(profile, 64), U"[*]");
+  EXPECT_EQ(readMoveKeyText(profile, 3), U"[*");
 }
 
 }  // namespace

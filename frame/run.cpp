@@ -31,20 +31,6 @@ double finenessOf(int lengthIndex) {
   }
 }
 
-// Writes the success record, or returns the converter's refusal.
-std::optional<std::u32string> convertAndWrite(const std::u32string& path,
-                                              const Converter& converter, RunState& state) {
-  ExchangeJob job = readExchangeJob(path);
-  KeyTable table;
-  fillNoteNames(table);
-  loadKeyTable(table, job.definitionPath, converter.keyTable);
-  ConversionResult result = converter.step(job, table, state);
-  if (auto* refusal = std::get_if<ConversionFailure>(&result))
-    return std::move(refusal->message);
-  writeSuccessRecord(path, std::get<std::u32string>(result));
-  return std::nullopt;
-}
-
 int writeFailureOrReport(const std::u32string& path, const Converter& converter,
                          std::u32string_view message) {
   try {
@@ -70,17 +56,40 @@ std::u32string_view failureDescription(const Converter& converter, FailureKind k
                                               : failureDescription(kind);
 }
 
-int runConverter(const std::u32string& argumentText, const Converter& converter) {
+ConversionOutcome convertJob(const Converter& converter, const ExchangeJob& job,
+                             const Profile& profile, ResultText& text) {
   RunState state;
+  ConversionOutcome outcome;
+  try {
+    const KeyTable table = loadKeyTable(profile, converter.keyTable);
+    if (std::optional<ConversionFailure> refusal =
+            converter.step({job, table, profile}, text, state))
+      outcome.failureMessage = std::move(refusal->message);
+  } catch (...) {
+    outcome.kind = kindOfCurrentException();
+    outcome.failureMessage =
+        runtimeFailureMessage(failureDescription(converter, *outcome.kind), state.noteNumber);
+  }
+  outcome.noteNumber = state.noteNumber;
+  return outcome;
+}
+
+int runConverter(const std::u32string& argumentText, const Converter& converter) {
+  std::optional<int64_t> noteNumber;  // where a failure to write the answer happens
   std::u32string message;
   try {
-    std::optional<std::u32string> refusal = convertAndWrite(argumentText, converter, state);
-    if (!refusal)
+    const ExchangeJob job = readExchangeJob(argumentText);
+    ResultText text;
+    ConversionOutcome outcome = convertJob(converter, job, readProfile(job.definitionPath), text);
+    noteNumber = outcome.noteNumber;
+    if (outcome.succeeded()) {
+      writeSuccessRecord(argumentText, text.finish());
       return 0;
-    message = std::move(*refusal);
+    }
+    message = std::move(*outcome.failureMessage);
   } catch (...) {
     FailureKind kind = kindOfCurrentException();
-    message = runtimeFailureMessage(failureDescription(converter, kind), state.noteNumber);
+    message = runtimeFailureMessage(failureDescription(converter, kind), noteNumber);
   }
   return writeFailureOrReport(argumentText, converter, message);
 }

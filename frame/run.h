@@ -2,35 +2,45 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "frame/exchange.h"
 #include "frame/failure.h"
 #include "frame/key_table.h"
+#include "frame/phone_file.h"
+#include "frame/profile.h"
+#include "frame/result_text.h"
 
 namespace frame {
 
-// What the frame knows of a conversion in progress.
+// What the frame knows of a conversion in progress. Only forEachNote moves the note number.
 struct RunState {
   // Empty until the note loop starts, n while note n is converted, N + 1 after the loop.
   // It ends every run-time failure message.
   std::optional<int64_t> noteNumber;
 };
 
-using ConversionResult = std::variant<std::u32string, ConversionFailure>;
+// What a conversion step reads.
+struct StepInput {
+  const ExchangeJob& job;
+  const KeyTable& table;
+  const Profile& profile;
+};
 
-// One handset's conversion: the result text, or the converter's own refusal. May throw a
-// RuntimeFailure anywhere.
-using ConversionStep = ConversionResult (*)(const ExchangeJob& job, const KeyTable& table,
-                                            RunState& state);
+// One handset's conversion: appends the result text to `text`, or returns the converter's
+// own refusal, after which `text` is void. May throw a RuntimeFailure anywhere.
+using ConversionStep = std::optional<ConversionFailure> (*)(const StepInput& input,
+                                                            ResultText& text, RunState& state);
 
 // Everything that makes one converter program.
 struct Converter {
   std::string_view programName;  // for the console, when even the failure record is lost
   ConversionStep step;
   KeyTableOptions keyTable;
+  // The values the step reads besides the note keys, in the order it reads them.
+  std::span<const ProfileKey> keys;
   // One handset reports every division by zero with a text of its own.
   std::u32string_view divisionByZeroDescription = U"Division by zero";
 };
@@ -38,9 +48,37 @@ struct Converter {
 // The description of a failure kind as this converter reports it.
 std::u32string_view failureDescription(const Converter& converter, FailureKind kind);
 
-// The whole run: read the job named by `argumentText`, load the key table, convert, and
-// rewrite the exchange file with the answer. Returns the exit status: 0 when the exchange
-// file holds an answer, 1 when not even the failure record could be written.
+// Calls `convertNote(n, note)` for notes n = 1 to N of the job, in order, with the state's
+// note number at n; returns the first refusal it gives. After the last note the number is
+// N + 1, for whatever the step does after its loop.
+template <typename ConvertNote>
+std::optional<ConversionFailure> forEachNote(const ExchangeJob& job, RunState& state,
+                                             ConvertNote convertNote) {
+  for (int64_t n = 1; n <= job.noteCount; ++n) {
+    state.noteNumber = n;
+    if (std::optional<ConversionFailure> refusal = convertNote(n, splitNoteCode(job.noteCodes[n])))
+      return refusal;
+  }
+  state.noteNumber = int64_t{job.noteCount} + 1;
+  return std::nullopt;
+}
+
+// How a conversion ended. On success the result text is in the ResultText given.
+struct ConversionOutcome {
+  std::optional<std::u32string> failureMessage;  // the message the converter writes
+  std::optional<FailureKind> kind;               // for a run-time failure
+  std::optional<int64_t> noteNumber;             // the run state at the end
+  bool succeeded() const { return !failureMessage; }
+};
+
+// One conversion with the converter's key table and step: a refusal or a run-time failure
+// becomes the message this converter writes.
+ConversionOutcome convertJob(const Converter& converter, const ExchangeJob& job,
+                             const Profile& profile, ResultText& text);
+
+// The whole run: read the job named by `argumentText` and the phone definition file it names,
+// convert, and rewrite the exchange file with the answer. Returns the exit status: 0 when the
+// exchange file holds an answer, 1 when not even the failure record could be written.
 int runConverter(const std::u32string& argumentText, const Converter& converter);
 
 // Fails a melody whose finest note the tempo cannot time: division by zero when no note 1 to

@@ -50,17 +50,16 @@ TEST(FinestLengthCheck, NeedsANoteOfLengthIndexOneToEightAndATempo) {
 }
 
 TEST(RuntimeFailureMessage, EndsWithTheNoteNumberLine) {
-  EXPECT_EQ(runtimeFailureMessage(FailureKind::kOverflow, std::nullopt),
+  EXPECT_EQ(runtimeFailureMessage(failureDescription(FailureKind::kOverflow), std::nullopt),
             U"Overflow\r\n処理中音符番号：");
-  EXPECT_EQ(runtimeFailureMessage(FailureKind::kSubscriptOutOfRange, 7),
+  EXPECT_EQ(runtimeFailureMessage(failureDescription(FailureKind::kSubscriptOutOfRange), 7),
             U"Subscript out of range\r\n処理中音符番号：7");
   EXPECT_EQ(noteLimitExceeded(-3, 1).message,
             U"音符数がオーバーしました（max -3音）\r\n処理中音符番号：1");
 }
 
 TEST(KeyTable, SplitsCodesAndGuardsItsBounds) {
-  KeyTable table;
-  fillNoteNames(table);
+  const KeyTable table = loadKeyTable(Profile(), {64, U"", false});
   EXPECT_EQ(table.noteName(0), U"kyufu");
   EXPECT_EQ(table.noteName(26), U"c4");
   EXPECT_EQ(table.noteName(38), U"c3");
@@ -69,9 +68,62 @@ TEST(KeyTable, SplitsCodesAndGuardsItsBounds) {
   EXPECT_EQ(splitNoteCode(-1).pitchIndex, 0);
   EXPECT_EQ(splitNoteCode(-1).lengthIndex, -1);
   EXPECT_EQ(table.keyText(38, 17), U"");
+  EXPECT_EQ(table.keyText(38, 9), U"non");
   EXPECT_THROW(table.keyText(0, -1), RuntimeFailure);
   EXPECT_THROW(table.keyText(39, 0), RuntimeFailure);
   EXPECT_THROW(table.keyText(-1, 0), RuntimeFailure);
+}
+
+// A step for the frame's own sake: one line "n:key text" per note; code 1 is refused, code 2
+// fails at run time, and a tempo "late" fails after the last note.
+std::optional<ConversionFailure> probeStep(const StepInput& input, ResultText& text,
+                                           RunState& state) {
+  std::optional<ConversionFailure> refusal = forEachNote(
+      input.job, state, [&](int64_t n, NoteParts note) -> std::optional<ConversionFailure> {
+        if (note.lengthIndex == 1)
+          return noteOutOfRange(n);
+        if (note.lengthIndex == 2)
+          fail(FailureKind::kOverflow);
+        text.append(U"n:" + input.table.keyText(note.pitchIndex, note.lengthIndex) + U"\r\n");
+        return std::nullopt;
+      });
+  if (!refusal && input.job.tempo == U"late")
+    fail(FailureKind::kDivisionByZero);
+  return refusal;
+}
+
+constexpr Converter kProbe = {.programName = "probe",
+                              .step = probeStep,
+                              .keyTable = {64, U"", false},
+                              .keys = {},
+                              .divisionByZeroDescription = U"Out of time"};
+
+TEST(ConvertJob, RunsTheStepWithTheKeyTableAndNamesWhereItFailed) {
+  const Profile profile = parseProfile("[\x89\xB9\x95\x84]\r\nkyufu1=[0]\r\n");  // [音符]
+  struct Case {
+    const char* name;
+    std::u32string tempo;
+    std::vector<int16_t> codes;
+    std::optional<std::u32string> message;
+    std::optional<int64_t> noteNumber;
+    std::string text;
+  } cases[] = {
+      {"success", U"120", {0, 0}, std::nullopt, 3, "n:[0]\r\nn:[0]\r\n"},
+      {"empty melody", U"120", {}, std::nullopt, 1, ""},
+      {"refusal", U"120", {0, 1}, U"音符範囲を超えています\r\n処理中音符番号：2", 2, ""},
+      {"run-time failure", U"120", {0, 0, 2}, U"Overflow\r\n処理中音符番号：3", 3, ""},
+      {"after the loop", U"late", {0}, U"Out of time\r\n処理中音符番号：2", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResultText text;
+    ConversionOutcome outcome = convertJob(kProbe, jobOf(c.tempo, c.codes), profile, text);
+    EXPECT_EQ(outcome.failureMessage, c.message);
+    EXPECT_EQ(outcome.noteNumber, c.noteNumber);
+    if (outcome.succeeded()) {
+      EXPECT_EQ(text.finish(), c.text);
+    }
+  }
 }
 
 }  // namespace

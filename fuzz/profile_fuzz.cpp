@@ -20,7 +20,7 @@ std::u32string capitals(std::u32string text) {
   return text;
 }
 
-void requireBufferCut(const frame::ProfileIndex& profile, const std::u32string& section,
+void requireBufferCut(const frame::Profile& profile, const std::u32string& section,
                       const std::u32string& key, const std::u32string& value) {
   std::u32string whole = frame::decodeShiftJis(frame::encodeShiftJis(value));
   for (int bufferLength : {64, 1024}) {
@@ -36,7 +36,7 @@ void requireBufferCut(const frame::ProfileIndex& profile, const std::u32string& 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  frame::ProfileIndex profile = frame::parseProfile(bytes);
+  frame::Profile profile = frame::parseProfile(bytes);
   for (const auto& [section, keys] : profile.sections) {
     for (const auto& [key, value] : keys) {
       const std::u32string* found =

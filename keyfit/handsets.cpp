@@ -12,65 +12,26 @@ namespace keyfit {
 
 namespace {
 
-ProfileKey moveKey() { return {kNoteSection, U"move_btn", U"non", ValueForm::kText}; }
-ProfileKey noteLimit() { return {kNoteLimitSection, U"notemax", U"non", ValueForm::kWholeNumber}; }
-
-std::vector<ProfileKey> tempoScale() {
-  return {{kTempoSection, U"tempolow", U"non", ValueForm::kWholeNumber},
-          {kTempoSection, U"tempohigh", U"non", ValueForm::kWholeNumber},
-          {kTempoSection, U"tempolow_length", U"non", ValueForm::kDecimal},
-          {kTempoSection, U"tempohigh_length", U"non", ValueForm::kDecimal}};
-}
-
-std::vector<ProfileKey> tempoSteps(int count) {
-  std::vector<ProfileKey> keys;
-  for (int i = 0; i < count; ++i)
-    keys.push_back({kTempoSection, U"tempostep(" + frame::decimalText(i) + U")", U"non",
-                    ValueForm::kLeadingNumber});
-  return keys;
-}
-
-std::vector<ProfileKey> middleText() {
-  std::vector<ProfileKey> keys;
-  for (int i = 1; i <= 10; ++i)
-    keys.push_back({kMiddleTextSection, U"harf" + frame::decimalText(i), U"non", ValueForm::kText});
-  return keys;
-}
-
-std::vector<ProfileKey> joined(std::vector<ProfileKey> first, const std::vector<ProfileKey>& then) {
-  first.insert(first.end(), then.begin(), then.end());
-  return first;
-}
-
 std::vector<Handset> makeHandsets() {
-  const std::vector<ProfileKey> pattern = {moveKey(), noteLimit()};
   return {
-      {&cellular::kCellkeysA, pattern},
-      {&cellular::kCellkeysB, pattern},
-      {&cellular::kCellkeysC, pattern},
-      {&cellular::kCellkeysD, pattern},
-      {&cellular::kCellkeysE,
-       {{kNoteSection, U"harf_chg_btn", U"non", ValueForm::kText},
-        {kNoteSection, U"oct_chg_btn", U"non", ValueForm::kText},
-        noteLimit()}},
-      {&phs::kPhskeysA, joined(tempoScale(), middleText()), TempoForm::kScale},
-      {&phs::kPhskeysB,
-       joined(joined({noteLimit()}, tempoSteps(10)),
-              {{kTempoSection, U"infovalue", U"No", ValueForm::kText},
-               {kNoteSection, U"setlast", U"", ValueForm::kText}}),
-       TempoForm::kSteps, 10},
-      {&phs::kPhskeysC, tempoSteps(8), TempoForm::kSteps, 8},
-      {&phs::kPhskeysD, joined({noteLimit()}, tempoScale()), TempoForm::kRequiredScale},
+      {&cellular::kCellkeysA},
+      {&cellular::kCellkeysB},
+      {&cellular::kCellkeysC},
+      {&cellular::kCellkeysD},
+      {&cellular::kCellkeysE},
+      {&phs::kPhskeysA, TempoForm::kScale},
+      {&phs::kPhskeysB, TempoForm::kSteps},
+      {&phs::kPhskeysC, TempoForm::kSteps},
+      {&phs::kPhskeysD, TempoForm::kRequiredScale},
   };
 }
 
 std::vector<std::u32string> makeNoteKeyNames() {
-  frame::KeyTable table;
-  frame::fillNoteNames(table);
   std::vector<std::u32string> names;
   for (int pitch = 0; pitch < frame::kPitchCount; ++pitch)
     for (int length = 0; length < frame::kTaggedLengthCount; ++length)
-      names.push_back(table.noteName(pitch) + std::u32string(frame::lengthTag(length)));
+      names.push_back(std::u32string(frame::pitchName(pitch)) +
+                      std::u32string(frame::lengthTag(length)));
   return names;
 }
 
@@ -79,6 +40,14 @@ std::vector<std::u32string> makeNoteKeyNames() {
 const std::vector<Handset>& handsets() {
   static const std::vector<Handset> all = makeHandsets();
   return all;
+}
+
+std::vector<frame::ProfileKey> tempoStepKeys(const Handset& handset) {
+  std::vector<frame::ProfileKey> keys;
+  for (const frame::ProfileKey& key : handset.converter->keys)
+    if (key.form == frame::ValueForm::kLeadingNumber)
+      keys.push_back(key);
+  return keys;
 }
 
 const Handset* findHandset(std::string_view programName) {
@@ -96,27 +65,27 @@ const std::vector<std::u32string>& noteKeyNames() {
 bool readsKey(const Handset& handset, std::u32string_view section, std::u32string_view key) {
   const std::u32string lowerSection = frame::asciiLower(section);
   const std::u32string lowerKey = frame::asciiLower(key);
-  if (lowerSection == kNoteSection)
+  if (lowerSection == frame::kNoteSection)
     for (const std::u32string& name : noteKeyNames())
       if (name == lowerKey)
         return true;
-  for (const ProfileKey& read : handset.keys)
+  for (const frame::ProfileKey& read : handset.converter->keys)
     if (read.section == lowerSection && read.name == lowerKey)
       return true;
   return false;
 }
 
-void convertValue(std::u32string_view text, ValueForm form) {
+void convertValue(std::u32string_view text, frame::ValueForm form) {
   switch (form) {
-    case ValueForm::kText:
+    case frame::ValueForm::kText:
       return;
-    case ValueForm::kWholeNumber:
+    case frame::ValueForm::kWholeNumber:
       frame::int16OrFail(text);
       return;
-    case ValueForm::kDecimal:
+    case frame::ValueForm::kDecimal:
       phs::decimalOrFail(text);
       return;
-    case ValueForm::kLeadingNumber:
+    case frame::ValueForm::kLeadingNumber:
       phs::leadingNumber(text);
       return;
   }

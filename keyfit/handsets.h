@@ -6,30 +6,9 @@
 
 #include "frame/run.h"
 
-// What keyfit knows of each converter beyond its conversion step: the profile values it reads
-// besides the 390 note keys, and how it sets the handset's tempo.
+// What keyfit knows of each converter beyond its conversion step and the values it reads: how
+// it sets the handset's tempo.
 namespace keyfit {
-
-inline constexpr std::u32string_view kNoteSection = U"音符";
-inline constexpr std::u32string_view kNoteLimitSection = U"音符最大数";
-inline constexpr std::u32string_view kTempoSection = U"テンポ";
-inline constexpr std::u32string_view kMiddleTextSection = U"中間文字";
-
-// How a converter takes a value: as text, or converted to a number (and failing when it is
-// not one).
-enum class ValueForm {
-  kText,
-  kWholeNumber,    // signed 16 bits, rounded: type mismatch or overflow
-  kDecimal,        // exact decimal: type mismatch
-  kLeadingNumber,  // the number at the text's start, 0 when none: overflow only
-};
-
-struct ProfileKey {
-  std::u32string_view section;
-  std::u32string name;
-  std::u32string_view defaultText;
-  ValueForm form;
-};
 
 enum class TempoForm {
   kNone,
@@ -39,13 +18,14 @@ enum class TempoForm {
 };
 
 struct Handset {
-  const frame::Converter* converter;
-  std::vector<ProfileKey> keys;  // in the order the converter reads them
+  const frame::Converter* converter;  // its keys are those the step reads
   TempoForm tempo = TempoForm::kNone;
-  int tempoStepCount = 0;  // for kSteps
 };
 
 const std::vector<Handset>& handsets();
+
+// The tempo step keys among those the handset reads, in order.
+std::vector<frame::ProfileKey> tempoStepKeys(const Handset& handset);
 
 // The handset of the converter with this program name, or nullptr.
 const Handset* findHandset(std::string_view programName);
@@ -58,6 +38,6 @@ bool readsKey(const Handset& handset, std::u32string_view section, std::u32strin
 const std::vector<std::u32string>& noteKeyNames();
 
 // Throws the run-time failure the converter meets when it takes `text` in `form`.
-void convertValue(std::u32string_view text, ValueForm form);
+void convertValue(std::u32string_view text, frame::ValueForm form);
 
 }  // namespace keyfit

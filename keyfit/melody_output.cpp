@@ -60,7 +60,7 @@ std::u32string refusalLine(const RefusedNote& note) {
 }
 
 std::u32string limitLine(const MelodyReport& report) {
-  if (!readsKey(*report.handset, kNoteLimitSection, U"notemax"))
+  if (!readsKey(*report.handset, frame::kNoteLimitSection, U"notemax"))
     return U"Note limit: none in " + name(report) + U"\n";
   if (report.limitUnknown)
     return U"Note limit: unknown, since \"notemax\" does not convert\n";

@@ -13,8 +13,8 @@ namespace keyfit {
 
 namespace {
 
-constexpr std::u32string_view kKnownSections[] = {kNoteSection, kNoteLimitSection, kTempoSection,
-                                                  kMiddleTextSection};
+constexpr std::u32string_view kKnownSections[] = {frame::kNoteSection, frame::kNoteLimitSection,
+                                                  frame::kTempoSection, frame::kMiddleTextSection};
 
 // Names closer than this to a name the converters read are taken for a typing error.
 constexpr size_t kTypingDistance = 2;
@@ -55,13 +55,13 @@ CellState stateOf(bool present, bool refused, std::u32string_view keyText) {
 
 // Every note key through the converter's own step: once as the file has them, and once all
 // set to a plain key text, which shows the notes the converter refuses whatever the file says.
-void fillGrid(PhoneReport& report, const Handset& handset, const frame::ProfileIndex& index) {
+void fillGrid(PhoneReport& report, const Handset& handset, const frame::Profile& index) {
   const std::vector<int16_t> codes = everyNoteKeyCode();
   Tryout asWritten = makeTryout(handset, report.path, index);
   RefusalScan scan = findRefusals(asWritten, codes, false);
-  frame::ProfileIndex plain = index;
+  frame::Profile plain = index;
   for (const std::u32string& key : noteKeyNames())
-    setValue(plain, kNoteSection, key, std::u32string(kPlainKeyText));
+    setValue(plain, frame::kNoteSection, key, std::u32string(kPlainKeyText));
   Tryout plainTryout = makeTryout(handset, report.path, std::move(plain));
   const std::set<int16_t> refused = codesOf(scan.refusals);
   const std::set<int16_t> refusedAnyway = codesOf(findRefusals(plainTryout, codes, false).refusals);
@@ -77,36 +77,35 @@ void fillGrid(PhoneReport& report, const Handset& handset, const frame::ProfileI
       cell.state = CellState::kRefused;
     else
       cell.state =
-          stateOf(frame::findProfileValue(index, kNoteSection, noteKeyNames()[i]), cell.refused,
-                  asWritten.table.keyText(note.pitchIndex, note.lengthIndex));
+          stateOf(frame::findProfileValue(index, frame::kNoteSection, noteKeyNames()[i]),
+                  cell.refused, asWritten.table.keyText(note.pitchIndex, note.lengthIndex));
   }
 }
 
-void checkCut(PhoneReport& report, const frame::ProfileIndex& index, std::u32string_view section,
-              const std::u32string& key, std::u32string_view defaultText, int bufferLength) {
+void checkCut(PhoneReport& report, const frame::Profile& index, std::u32string_view section,
+              std::u32string_view key, std::u32string_view defaultText, int bufferLength) {
   const std::u32string* value = frame::findProfileValue(index, section, key);
   if (!value)
     return;
   size_t bytes = frame::encodeShiftJis(*value).size();
   if (bytes + 1 > static_cast<size_t>(bufferLength))
-    report.cuts.push_back(
-        {section, key, bytes, frame::profileText(index, section, key, defaultText, bufferLength)});
+    report.cuts.push_back({section, std::u32string(key), bytes,
+                           frame::profileText(index, section, key, defaultText, bufferLength)});
 }
 
-void readValues(PhoneReport& report, const Handset& handset, const frame::ProfileIndex& index) {
+void readValues(PhoneReport& report, const Handset& handset, const frame::Profile& index) {
   const int bufferLength = bufferLengthOf(handset);
   for (const std::u32string& key : noteKeyNames())
-    checkCut(report, index, kNoteSection, key, U"non", bufferLength);
-  for (const ProfileKey& key : handset.keys) {
+    checkCut(report, index, frame::kNoteSection, key, frame::kMissingKeyText, bufferLength);
+  for (const frame::ProfileKey& key : handset.converter->keys) {
     checkCut(report, index, key.section, key.name, key.defaultText, bufferLength);
     const bool present = frame::findProfileValue(index, key.section, key.name);
-    std::u32string value =
-        frame::profileText(index, key.section, key.name, key.defaultText, bufferLength);
+    std::u32string value = frame::profileText(index, key, bufferLength);
     try {
       convertValue(value, key.form);
     } catch (const frame::RuntimeFailure& failure) {
       report.numbers.push_back(
-          {key.section, key.name, present ? std::optional(value) : std::nullopt,
+          {key.section, std::u32string(key.name), present ? std::optional(value) : std::nullopt,
            std::u32string(frame::failureDescription(*handset.converter, failure.kind))});
     }
     report.values.push_back({&key, present, std::move(value)});
@@ -120,7 +119,7 @@ void checkStepOrder(PhoneReport& report) {
   bool previousPresent = false;
   int index = 0;
   for (const ValueRead& read : report.values) {
-    if (read.key->form != ValueForm::kLeadingNumber)
+    if (read.key->form != frame::ValueForm::kLeadingNumber)
       continue;
     std::optional<double> value;
     try {
@@ -146,21 +145,21 @@ bool isKnownSection(std::u32string_view lowered) {
 }
 
 bool readsSection(const Handset& handset, std::u32string_view lowered) {
-  if (lowered == kNoteSection)
+  if (lowered == frame::kNoteSection)
     return true;
-  return std::any_of(handset.keys.begin(), handset.keys.end(),
-                     [&](const ProfileKey& key) { return key.section == lowered; });
+  return std::any_of(handset.converter->keys.begin(), handset.converter->keys.end(),
+                     [&](const frame::ProfileKey& key) { return key.section == lowered; });
 }
 
 // The names any converter reads in `section`.
 std::vector<std::u32string> namesReadIn(std::u32string_view section) {
   std::vector<std::u32string> names;
-  if (section == kNoteSection)
+  if (section == frame::kNoteSection)
     names = noteKeyNames();
   for (const Handset& handset : handsets())
-    for (const ProfileKey& key : handset.keys)
+    for (const frame::ProfileKey& key : handset.converter->keys)
       if (key.section == section && std::find(names.begin(), names.end(), key.name) == names.end())
-        names.push_back(key.name);
+        names.emplace_back(key.name);
   return names;
 }
 

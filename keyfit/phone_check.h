@@ -43,7 +43,7 @@ struct NumberFailure {
 };
 
 struct ValueRead {
-  const ProfileKey* key;
+  const frame::ProfileKey* key;
   bool present;
   std::u32string value;  // as the converter reads it (the default when missing)
 };

@@ -49,14 +49,7 @@ std::u32string joinedNames(const std::vector<std::u32string>& names) {
   return text;
 }
 
-frame::KeyTable namedTable() {
-  frame::KeyTable table;
-  frame::fillNoteNames(table);
-  return table;
-}
-
 std::u32string gridText(const PhoneReport& report) {
-  const frame::KeyTable names = namedTable();
   std::u32string text = U"Note keys: + present, - missing, n \"non\", x refused by " +
                         programName(report) + U" whatever the file holds, ? not checked\n";
   std::u32string header = U"         ";
@@ -65,7 +58,7 @@ std::u32string gridText(const PhoneReport& report) {
   text += header.substr(0, header.find_last_not_of(U' ') + 1) + U"\n";
   size_t counts[std::size(kStateWords)] = {};
   for (int pitch = 0; pitch < frame::kPitchCount; ++pitch) {
-    std::u32string row = U"  " + padded(names.noteName(pitch), 7);
+    std::u32string row = U"  " + padded(std::u32string(frame::pitchName(pitch)), 7);
     for (const NoteCell& cell : report.grid[pitch]) {
       ++counts[stateIndex(cell.state)];
       row += padded(std::u32string(1, kStateMarks[stateIndex(cell.state)]), 4);
@@ -93,7 +86,7 @@ std::u32string findingsText(const PhoneReport& report) {
             number.failure + U"\n";
   text += U"Values read:\n";
   for (const ValueRead& read : report.values)
-    text += U"  " + std::u32string(read.key->section) + U"/" + read.key->name +
+    text += U"  " + std::u32string(read.key->section) + U"/" + std::u32string(read.key->name) +
             (read.present ? U" = " : U" missing, reads ") + quotedText(read.value) + U"\n";
   if (!report.stepsOutOfOrder.empty())
     text += U"Tempo steps not in ascending order:\n";
@@ -155,13 +148,14 @@ Json strings(const std::vector<std::u32string>& texts) {
 }
 
 Json gridJson(const PhoneReport& report) {
-  const frame::KeyTable names = namedTable();
   Json rows = Json::array();
   for (int pitch = 0; pitch < frame::kPitchCount; ++pitch) {
     Json cells = Json::array();
     for (const NoteCell& cell : report.grid[pitch])
       cells.push(Json::str(kStateWords[stateIndex(cell.state)]));
-    rows.push(Json::object().add("name", Json::str(names.noteName(pitch))).add("cells", cells));
+    rows.push(Json::object()
+                  .add("name", Json::str(std::u32string(frame::pitchName(pitch))))
+                  .add("cells", cells));
   }
   return rows;
 }

@@ -15,14 +15,7 @@ bool isMovable(frame::NoteParts note) {
 }
 
 // The octave digit of a pitch's note name: c6s and c6 are in 6, b5 to c5 in 5, and so on.
-int octaveOf(int pitchIndex) {
-  static const frame::KeyTable names = [] {
-    frame::KeyTable table;
-    frame::fillNoteNames(table);
-    return table;
-  }();
-  return static_cast<int>(names.noteName(pitchIndex)[1] - U'0');
-}
+int octaveOf(int pitchIndex) { return static_cast<int>(frame::pitchName(pitchIndex)[1] - U'0'); }
 
 bool fitsMoved(const std::vector<int16_t>& codes, int semitones,
                const std::function<bool(const std::vector<int16_t>&)>& fits) {

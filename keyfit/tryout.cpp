@@ -6,20 +6,22 @@
 #include "frame/failure.h"
 #include "frame/platform.h"
 #include "frame/text.h"
+#include "phs/tempo_scale.h"
+#include "phs/tempo_steps.h"
 
 namespace keyfit {
 
 namespace {
 
 // Values under which every converter's tempo handling and note limit let any melody through.
-void makeNotesOnly(frame::ProfileIndex& profile) {
-  setValue(profile, kNoteLimitSection, U"notemax", frame::decimalText(kLiftedNoteLimit));
-  setValue(profile, kTempoSection, U"tempolow", U"1");
-  setValue(profile, kTempoSection, U"tempohigh", U"1");
-  setValue(profile, kTempoSection, U"tempolow_length", U"0");
-  setValue(profile, kTempoSection, U"tempohigh_length", U"1");
-  for (int i = 0; i < 10; ++i)
-    setValue(profile, kTempoSection, U"tempostep(" + frame::decimalText(i) + U")", U"120");
+void makeNotesOnly(frame::Profile& profile) {
+  setValue(profile, frame::kNoteLimitKey, frame::decimalText(kLiftedNoteLimit));
+  // One setting: low and high 1, lengths 0 and 1.
+  const std::u32string_view scale[] = {U"1", U"1", U"0", U"1"};
+  for (size_t i = 0; i < phs::kTempoScaleKeys.size(); ++i)
+    setValue(profile, phs::kTempoScaleKeys[i], std::u32string(scale[i]));
+  for (const frame::ProfileKey& key : phs::kTempoStepKeys)
+    setValue(profile, key, std::u32string(kTrialTempo));
 }
 
 // The highest note code; codes above it, and negative ones, have no cell.
@@ -75,9 +77,13 @@ std::u32string firstLine(std::u32string_view message) {
   return std::u32string(message.substr(0, message.find(frame::kCrLf)));
 }
 
-void setValue(frame::ProfileIndex& profile, std::u32string_view section, std::u32string_view key,
+void setValue(frame::Profile& profile, std::u32string_view section, std::u32string_view key,
               std::u32string value) {
   profile.sections[frame::asciiLower(section)][frame::asciiLower(key)] = std::move(value);
+}
+
+void setValue(frame::Profile& profile, const frame::ProfileKey& key, std::u32string value) {
+  setValue(profile, key.section, key.name, std::move(value));
 }
 
 frame::ExchangeJob makeJob(const std::u32string& definitionPath, std::u32string tempo,
@@ -104,39 +110,27 @@ PhoneFile readPhoneFile(const std::u32string& path) {
   return file;
 }
 
-Tryout makeTryout(const Handset& handset, const std::u32string& path, frame::ProfileIndex profile) {
+Tryout makeTryout(const Handset& handset, const std::u32string& path, frame::Profile profile) {
   Tryout tryout;
   tryout.handset = &handset;
   tryout.path = path;
   tryout.profile = std::move(profile);
   tryout.notesOnly = tryout.profile;
   makeNotesOnly(tryout.notesOnly);
-  frame::fillNoteNames(tryout.table);
-  frame::useProfile(path, tryout.profile);
-  frame::loadKeyTable(tryout.table, path, handset.converter->keyTable);
+  tryout.table = frame::loadKeyTable(tryout.profile, handset.converter->keyTable);
   return tryout;
 }
 
-Outcome runStep(Tryout& tryout, const frame::ExchangeJob& job, const frame::ProfileIndex& profile) {
-  const frame::Converter& converter = *tryout.handset->converter;
-  frame::useProfile(tryout.path, profile);
-  frame::RunState state;
+Outcome runStep(Tryout& tryout, const frame::ExchangeJob& job, const frame::Profile& profile) {
+  frame::ResultText text;
+  frame::ConversionOutcome run = frame::convertJob(*tryout.handset->converter, job, profile, text);
   Outcome outcome;
-  try {
-    frame::ConversionResult result = converter.step(job, tryout.table, state);
-    if (auto* text = std::get_if<std::u32string>(&result)) {
-      outcome.passed = true;
-      outcome.resultText = std::move(*text);
-      return outcome;
-    }
-    outcome.message = std::move(std::get<frame::ConversionFailure>(result).message);
-  } catch (...) {
-    outcome.kind = frame::kindOfCurrentException();  // as the converter's run reports it
-  }
-  outcome.noteNumber = state.noteNumber;
-  if (outcome.kind)
-    outcome.message = frame::runtimeFailureMessage(
-        frame::failureDescription(converter, *outcome.kind), state.noteNumber);
+  outcome.passed = run.succeeded();
+  if (outcome.passed)
+    return outcome;
+  outcome.noteNumber = run.noteNumber;
+  outcome.kind = run.kind;
+  outcome.message = std::move(*run.failureMessage);
   return outcome;
 }
 

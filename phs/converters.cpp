@@ -7,10 +7,22 @@
 
 namespace phs {
 
-const frame::Converter kPhskeysA = {"phskeys_a", phskeys_a::convert, kPhsKeyTable};
-const frame::Converter kPhskeysB = {"phskeys_b", phskeys_b::convert, kPhsKeyTable};
-const frame::Converter kPhskeysC = {"phskeys_c", phskeys_c::convert, kPhsKeyTable};
-const frame::Converter kPhskeysD = {"phskeys_d", phskeys_d::convert, kPhsKeyTable,
-                                    phskeys_d::kOutOfRangeDescription};
+const frame::Converter kPhskeysA = {.programName = "phskeys_a",
+                                    .step = phskeys_a::convert,
+                                    .keyTable = kPhsKeyTable,
+                                    .keys = phskeys_a::kKeys};
+const frame::Converter kPhskeysB = {.programName = "phskeys_b",
+                                    .step = phskeys_b::convert,
+                                    .keyTable = kPhsKeyTable,
+                                    .keys = phskeys_b::kKeys};
+const frame::Converter kPhskeysC = {.programName = "phskeys_c",
+                                    .step = phskeys_c::convert,
+                                    .keyTable = kPhsKeyTable,
+                                    .keys = phskeys_c::kKeys};
+const frame::Converter kPhskeysD = {.programName = "phskeys_d",
+                                    .step = phskeys_d::convert,
+                                    .keyTable = kPhsKeyTable,
+                                    .keys = phskeys_d::kKeys,
+                                    .divisionByZeroDescription = phskeys_d::kOutOfRangeDescription};
 
 }  // namespace phs

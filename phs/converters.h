@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/result_text.h"
 #include "frame/run.h"
 #include "frame/text.h"
 
@@ -15,11 +16,11 @@ namespace phs {
 inline constexpr frame::KeyTableOptions kPhsKeyTable = {64, U"", false};
 
 // A note line as the PHS handsets write it: the label number in three columns, "=", the keys.
-inline void appendNoteLine(std::u32string& resultText, int64_t label, std::u32string_view keys) {
-  resultText += frame::lineLabel(label, 3);
-  resultText += U"=";
-  resultText += keys;
-  resultText += frame::kCrLf;
+inline void appendNoteLine(frame::ResultText& text, int64_t label, std::u32string_view keys) {
+  text.append(frame::lineLabel(label, 3));
+  text.append(U"=");
+  text.append(keys);
+  text.append(frame::kCrLf);
 }
 
 extern const frame::Converter kPhskeysA;

@@ -29,15 +29,15 @@ Decimal stepLength(const TempoScale& ordered) {
 
 }  // namespace
 
-TempoScale readTempoScale(const std::u32string& definitionPath, int bufferLength) {
-  auto read = [&](std::u32string_view key) {
-    return frame::readProfileText(definitionPath, U"テンポ", key, U"non", bufferLength);
+TempoScale readTempoScale(const frame::Profile& profile, int bufferLength) {
+  auto read = [&](int key) {
+    return frame::profileText(profile, kTempoScaleKeys[key], bufferLength);
   };
   TempoScale scale;
-  scale.lowSetting = frame::int16OrFail(read(U"tempolow"));
-  scale.highSetting = frame::int16OrFail(read(U"tempohigh"));
-  scale.lowLength = decimalOrFail(read(U"tempolow_length"));
-  scale.highLength = decimalOrFail(read(U"tempohigh_length"));
+  scale.lowSetting = frame::int16OrFail(read(0));
+  scale.highSetting = frame::int16OrFail(read(1));
+  scale.lowLength = decimalOrFail(read(2));
+  scale.highLength = decimalOrFail(read(3));
   return scale;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "frame/phone_file.h"
+#include "frame/profile.h"
 #include "phs/decimal.h"
 
 namespace phs {
@@ -17,10 +20,17 @@ struct TempoScale {
   Decimal highLength;  // duration belonging to highSetting
 };
 
-// Reads "tempolow", "tempohigh", "tempolow_length" and "tempohigh_length" of section "テンポ",
-// in this order; the first that is not a number throws type mismatch, a setting outside 16
-// bits throws overflow.
-TempoScale readTempoScale(const std::u32string& definitionPath, int bufferLength);
+// "tempolow", "tempohigh", "tempolow_length" and "tempohigh_length" of section "テンポ".
+inline constexpr std::array<frame::ProfileKey, 4> kTempoScaleKeys = {{
+    {frame::kTempoSection, U"tempolow", frame::kMissingKeyText, frame::ValueForm::kWholeNumber},
+    {frame::kTempoSection, U"tempohigh", frame::kMissingKeyText, frame::ValueForm::kWholeNumber},
+    {frame::kTempoSection, U"tempolow_length", frame::kMissingKeyText, frame::ValueForm::kDecimal},
+    {frame::kTempoSection, U"tempohigh_length", frame::kMissingKeyText, frame::ValueForm::kDecimal},
+}};
+
+// Reads the keys of kTempoScaleKeys in their order; the first that is not a number throws type
+// mismatch, a setting outside 16 bits throws overflow.
+TempoScale readTempoScale(const frame::Profile& profile, int bufferLength);
 
 // The duration of a sixteenth note at the job's tempo, 60 / (tempo × 4), in the unit of the
 // lengths; throws type mismatch when the tempo is not a number.

@@ -85,13 +85,11 @@ double leadingNumber(std::u32string_view text) {
   return number.negative ? -value : value;
 }
 
-TempoSteps readTempoSteps(const std::u32string& definitionPath, int count, int bufferLength) {
+TempoSteps readTempoSteps(const frame::Profile& profile, std::span<const frame::ProfileKey> keys,
+                          int bufferLength) {
   TempoSteps steps;
-  for (int i = 0; i < count; ++i) {
-    std::u32string key = U"tempostep(" + frame::decimalText(i) + U")";
-    steps.values.push_back(leadingNumber(
-        frame::readProfileText(definitionPath, U"テンポ", key, U"non", bufferLength)));
-  }
+  for (const frame::ProfileKey& key : keys)
+    steps.values.push_back(leadingNumber(frame::profileText(profile, key, bufferLength)));
   return steps;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "frame/phone_file.h"
+#include "frame/profile.h"
 
 namespace phs {
 
@@ -19,8 +24,30 @@ struct TempoSteps {
 // the number is beyond the range of a double.
 double leadingNumber(std::u32string_view text);
 
-// Reads "tempostep(0)" to "tempostep(count - 1)" in that order; a missing key counts as 0.
-TempoSteps readTempoSteps(const std::u32string& definitionPath, int count, int bufferLength);
+// "tempostep(0)" to "tempostep(9)" of section "テンポ"; a handset reads the first few of them.
+inline constexpr std::array<frame::ProfileKey, 10> kTempoStepKeys = [] {
+  constexpr std::u32string_view kNames[] = {
+      U"tempostep(0)", U"tempostep(1)", U"tempostep(2)", U"tempostep(3)", U"tempostep(4)",
+      U"tempostep(5)", U"tempostep(6)", U"tempostep(7)", U"tempostep(8)", U"tempostep(9)"};
+  std::array<frame::ProfileKey, 10> keys{};
+  for (size_t i = 0; i < keys.size(); ++i)
+    keys[i] = {frame::kTempoSection, kNames[i], frame::kMissingKeyText,
+               frame::ValueForm::kLeadingNumber};
+  return keys;
+}();
+
+// The first `count` of kTempoStepKeys, as a handset's list of keys.
+template <size_t count>
+constexpr std::array<frame::ProfileKey, count> firstTempoStepKeys() {
+  std::array<frame::ProfileKey, count> keys{};
+  for (size_t i = 0; i < count; ++i)
+    keys[i] = kTempoStepKeys[i];
+  return keys;
+}
+
+// Reads `keys` (tempo step keys) in their order; a missing key counts as 0.
+TempoSteps readTempoSteps(const frame::Profile& profile, std::span<const frame::ProfileKey> keys,
+                          int bufferLength);
 
 // The lowest index whose value reaches `tempo`; the last index when none does.
 int selectTempoStep(const TempoSteps& steps, int tempo);

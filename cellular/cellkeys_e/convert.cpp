@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "frame/profile.h"
 #include "frame/text.h"
 
 namespace cellular::cellkeys_e {
@@ -76,54 +75,49 @@ int64_t noteKeyPresses(std::u32string_view keys) {
   return presses;
 }
 
-frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
-                                frame::RunState& state) {
-  const std::u32string& path = job.definitionPath;
+std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
+                                                frame::ResultText& text, frame::RunState& state) {
   const std::u32string halfStepKeyText =
-      frame::readProfileText(path, U"音符", U"harf_chg_btn", U"non", kBufferLength) +
-      std::u32string(kBlank);
+      frame::profileText(input.profile, kHalfStepKey, kBufferLength) + std::u32string(kBlank);
   const std::u32string octaveKeyText =
-      frame::readProfileText(path, U"音符", U"oct_chg_btn", U"non", kBufferLength) +
-      std::u32string(kBlank);
-  const int64_t noteLimit = frame::readNoteLimit(path, kBufferLength);
-  frame::finestLengthCheck(job);
+      frame::profileText(input.profile, kOctaveKey, kBufferLength) + std::u32string(kBlank);
+  const int64_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
+  frame::finestLengthCheck(input.job);
 
-  std::u32string resultText;
-  int64_t position = 1;
-  HandsetState handset;
+  const frame::KeyTable& table = input.table;
   const std::u32string& restClosingText = table.keyText(0, frame::kSixteenth);
-
-  for (int64_t n = 1; n <= job.noteCount; ++n) {
-    state.noteNumber = n;
-    frame::NoteParts note = frame::splitNoteCode(job.noteCodes[n]);
-    const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
-    if (keyText.find(U"non") != std::u32string::npos)
-      return frame::noteOutOfRange(n);
-
-    resultText += frame::lineLabel(n, 3);
-    resultText += U"(";
-    resultText += frame::lineLabel(position, 3);
-    resultText += U")= ";
-    // The keys are built in place at the end of the result text, without a copy per note.
-    const size_t keysStart = resultText.size();
-    resultText += keyText;
-    const std::u32string& keyName = table.keyName(note.pitchIndex, note.lengthIndex);
-    if (frame::leftChars(keyName, 5) != U"kyufu") {
-      resultText += halfStepKeys(handset, keyName, halfStepKeyText);
-      appendOctaveKeys(resultText, handset, table.noteName(note.pitchIndex), octaveKeyText);
-    }
-    if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
-      for (int more = 1; more < repeats; ++more)
-        resultText += keyText;
-      resultText += restClosingText;
-    }
-    position += noteKeyPresses(std::u32string_view(resultText).substr(keysStart));
-    resultText += frame::kCrLf;
-    if (position > noteLimit)
-      return frame::noteLimitExceeded(noteLimit, n);
-  }
-  state.noteNumber = job.noteCount + 1;
-  return resultText;
+  HandsetState handset;
+  std::u32string line;
+  int64_t position = 1;
+  return frame::forEachNote(
+      input.job, state,
+      [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
+        const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
+        if (keyText.find(frame::kMissingKeyText) != std::u32string::npos)
+          return frame::noteOutOfRange(n);
+        line = frame::lineLabel(n, 3);
+        line += U"(";
+        line += frame::lineLabel(position, 3);
+        line += U")= ";
+        const size_t keysStart = line.size();
+        line += keyText;
+        const std::u32string& keyName = table.keyName(note.pitchIndex, note.lengthIndex);
+        if (frame::leftChars(keyName, 5) != U"kyufu") {
+          line += halfStepKeys(handset, keyName, halfStepKeyText);
+          appendOctaveKeys(line, handset, table.noteName(note.pitchIndex), octaveKeyText);
+        }
+        if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
+          for (int more = 1; more < repeats; ++more)
+            line += keyText;
+          line += restClosingText;
+        }
+        position += noteKeyPresses(std::u32string_view(line).substr(keysStart));
+        line += frame::kCrLf;
+        text.append(line);
+        if (position > noteLimit)
+          return frame::noteLimitExceeded(noteLimit, n);
+        return std::nullopt;
+      });
 }
 
 }  // namespace cellular::cellkeys_e

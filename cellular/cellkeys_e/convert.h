@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "frame/run.h"
@@ -13,6 +15,15 @@ namespace cellular::cellkeys_e {
 // The frame options of this handset: 1024-character profile buffer, every key text followed
 // by one blank, key names kept (they tell rests, sharps and note letters).
 inline constexpr frame::KeyTableOptions kKeyTableOptions = {1024, U" ", true};
+
+inline constexpr frame::ProfileKey kHalfStepKey = {frame::kNoteSection, U"harf_chg_btn",
+                                                   frame::kMissingKeyText, frame::ValueForm::kText};
+inline constexpr frame::ProfileKey kOctaveKey = {frame::kNoteSection, U"oct_chg_btn",
+                                                 frame::kMissingKeyText, frame::ValueForm::kText};
+
+// The values the step reads besides the note keys, in reading order.
+inline constexpr std::array<frame::ProfileKey, 3> kKeys = {kHalfStepKey, kOctaveKey,
+                                                           frame::kNoteLimitKey};
 
 // How many more sixteenth steps follow the note's first key text: its length in sixteenths
 // minus one (the dotted sixteenth counts as one). 0 for the thirty-second note and for the
@@ -29,7 +40,7 @@ int64_t noteKeyPresses(std::u32string_view keys);
 // The conversion step: change keys, note limit, finest-length check, then one line
 // "  n(  p)= keys" per note; fails a note whose key text holds "non" and a melody whose
 // position counter passes the note limit.
-frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
-                                frame::RunState& state);
+std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
+                                                frame::ResultText& text, frame::RunState& state);
 
 }  // namespace cellular::cellkeys_e

@@ -14,8 +14,8 @@ std::string shiftJis(std::string_view utf8) {
 }
 
 // The index the reader builds from the lines that count.
-frame::ProfileIndex indexOf(const ProfileLines& lines) {
-  frame::ProfileIndex index;
+frame::Profile indexOf(const ProfileLines& lines) {
+  frame::Profile index;
   std::u32string section;
   for (const ProfileLine& line : lines.lines) {
     if (line.kind == LineKind::kSection && line.counts)

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "frame/number.h"
-#include "frame/profile.h"
 #include "frame/text.h"
 #include "phs/converters.h"
 #include "phs/tempo_scale.h"
@@ -14,20 +13,18 @@ namespace phs::phskeys_a {
 namespace {
 
 constexpr int kBufferLength = kPhsKeyTable.bufferLength;
-constexpr int kMiddleTextLines = 10;
 
 // A note moves the position counter by a quarter of its key text's length.
 constexpr size_t kCharactersPerPosition = 4;
 
-// "harf1" to "harf10" of section "中間文字", each present one as a line of its own.
-void appendMiddleText(std::u32string& resultText, const std::u32string& definitionPath) {
-  for (int i = 1; i <= kMiddleTextLines; ++i) {
-    const std::u32string line = frame::readProfileText(
-        definitionPath, U"中間文字", U"harf" + frame::decimalText(i), U"non", kBufferLength);
-    if (line == U"non")
+// Each middle text key present, as a line of its own.
+void appendMiddleText(frame::ResultText& text, const frame::Profile& profile) {
+  for (const frame::ProfileKey& key : kMiddleTextKeys) {
+    const std::u32string line = frame::profileText(profile, key, kBufferLength);
+    if (line == frame::kMissingKeyText)
       continue;
-    resultText += line;
-    resultText += frame::kCrLf;
+    text.append(line);
+    text.append(frame::kCrLf);
   }
 }
 
@@ -39,27 +36,23 @@ std::u32string tempoLine(int setting) {
 
 }  // namespace
 
-frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
-                                frame::RunState& state) {
-  frame::finestLengthCheck(job);
-  const double sixteenth = sixteenthDuration(job.tempo);
-  const TempoScale scale = readTempoScale(job.definitionPath, kBufferLength);
+std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
+                                                frame::ResultText& text, frame::RunState& state) {
+  frame::finestLengthCheck(input.job);
+  const double sixteenth = sixteenthDuration(input.job.tempo);
+  const TempoScale scale = readTempoScale(input.profile, kBufferLength);
   const int setting = chooseTempoSetting(scale, sixteenth);
 
-  std::u32string resultText;
   int64_t position = 1;
-  for (int64_t n = 1; n <= job.noteCount; ++n) {
-    state.noteNumber = n;
-    const frame::NoteParts note = frame::splitNoteCode(job.noteCodes[n]);
-    const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
-    appendNoteLine(resultText, position, keyText);
+  frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
+    const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
+    appendNoteLine(text, position, keyText);
     position += keyText.size() / kCharactersPerPosition;
-  }
-  state.noteNumber = job.noteCount + 1;
-
-  appendMiddleText(resultText, job.definitionPath);
-  resultText += tempoLine(setting);
-  return resultText;
+    return std::optional<frame::ConversionFailure>();
+  });
+  appendMiddleText(text, input.profile);
+  text.append(tempoLine(setting));
+  return std::nullopt;
 }
 
 }  // namespace phs::phskeys_a

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "frame/number.h"
-#include "frame/profile.h"
 #include "frame/text.h"
 #include "phs/converters.h"
 #include "phs/tempo_steps.h"
@@ -15,13 +14,11 @@ namespace phs::phskeys_b {
 namespace {
 
 constexpr int kBufferLength = kPhsKeyTable.bufferLength;
-constexpr int kStepCount = 10;
 
 // "[4]   Tempo = 108" CR LF, or with the switch set to "value": "Tempo = 108", CR LF, CR LF.
-std::u32string tempoHeader(const std::u32string& definitionPath, int16_t tempo) {
-  const TempoSteps steps = readTempoSteps(definitionPath, kStepCount, kBufferLength);
-  const bool valueForm = frame::readProfileText(definitionPath, U"テンポ", U"infovalue", U"No",
-                                                kBufferLength) == U"value";
+std::u32string tempoHeader(const frame::Profile& profile, int16_t tempo) {
+  const TempoSteps steps = readTempoSteps(profile, kTempoSteps, kBufferLength);
+  const bool valueForm = frame::profileText(profile, kTempoFormKey, kBufferLength) == U"value";
   const int step = selectTempoStep(steps, tempo);
   std::u32string header = U"Tempo = " + stepValueText(steps.values[step]) + U"\r\n";
   if (valueForm)
@@ -36,37 +33,38 @@ frame::ConversionFailure missingKey(int64_t noteNumber) {
 
 // The closing text takes the place of the last five characters: after a note line, its
 // CR LF and the last three characters of its key text.
-void closeWith(std::u32string& resultText, std::u32string_view closingText) {
-  resultText.erase(resultText.size() - std::min<size_t>(resultText.size(), 5));
-  resultText += closingText;
-  resultText += frame::kCrLf;
+void closeWith(frame::ResultText& text, std::u32string_view closingText) {
+  text.dropLast(5);
+  text.append(closingText);
+  text.append(frame::kCrLf);
 }
 
 }  // namespace
 
-frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
-                                frame::RunState& state) {
-  const int16_t noteLimit = frame::readNoteLimit(job.definitionPath, kBufferLength);
-  const int16_t tempo = frame::int16OrFail(job.tempo);
-  std::u32string resultText = tempoHeader(job.definitionPath, tempo);
+std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
+                                                frame::ResultText& text, frame::RunState& state) {
+  const int16_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
+  const int16_t tempo = frame::int16OrFail(input.job.tempo);
+  text.append(tempoHeader(input.profile, tempo));
 
-  for (int64_t n = 1; n <= job.noteCount; ++n) {
-    state.noteNumber = n;
-    const frame::NoteParts note = frame::splitNoteCode(job.noteCodes[n]);
-    const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
-    if (keyText == U"non")
-      return missingKey(n);
-    if (n > noteLimit)
-      return frame::noteLimitExceeded(noteLimit, n);
-    appendNoteLine(resultText, n, keyText);
-  }
-  state.noteNumber = job.noteCount + 1;
+  std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
+      input.job, state,
+      [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
+        const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
+        if (keyText == frame::kMissingKeyText)
+          return missingKey(n);
+        if (n > noteLimit)
+          return frame::noteLimitExceeded(noteLimit, n);
+        appendNoteLine(text, n, keyText);
+        return std::nullopt;
+      });
+  if (refusal)
+    return refusal;
 
-  const std::u32string closingText =
-      frame::readProfileText(job.definitionPath, U"音符", U"setlast", U"", kBufferLength);
+  const std::u32string closingText = frame::profileText(input.profile, kClosingKey, kBufferLength);
   if (!closingText.empty())
-    closeWith(resultText, closingText);
-  return resultText;
+    closeWith(text, closingText);
+  return std::nullopt;
 }
 
 }  // namespace phs::phskeys_b

@@ -14,7 +14,6 @@ namespace phs::phskeys_c {
 namespace {
 
 constexpr int kBufferLength = kPhsKeyTable.bufferLength;
-constexpr int kStepCount = 8;
 constexpr int kStartSetting = 8;
 constexpr std::u32string_view kRepeatMarker = U"[#→] ";
 
@@ -44,14 +43,14 @@ constexpr LengthPressTable kLengthPressTable = makeLengthPressTable();
 constexpr std::u32string_view kLongDots = U" [9] [0] [0] [0] [0] [0] [0]";
 constexpr std::u32string_view kEighthDots = U" [9] [0] [0] [0] [0] [0]";
 
-void appendRepeated(std::u32string& out, std::u32string_view text, int count) {
+void appendRepeated(frame::ResultText& out, std::u32string_view text, int count) {
   for (int i = 0; i < count; ++i)
-    out += text;
+    out.append(text);
 }
 
-std::u32string tempoLine(const frame::ExchangeJob& job) {
-  const int16_t tempo = frame::int16OrFail(job.tempo);
-  const TempoSteps steps = readTempoSteps(job.definitionPath, kStepCount, kBufferLength);
+std::u32string tempoLine(const frame::StepInput& input) {
+  const int16_t tempo = frame::int16OrFail(input.job.tempo);
+  const TempoSteps steps = readTempoSteps(input.profile, kKeys, kBufferLength);
   const int step = selectTempoStep(steps, tempo);
   return U"tempo = " + stepValueText(steps.values[step]) + U"\r\n";
 }
@@ -82,38 +81,36 @@ int16_t lengthPresses(int current, int wanted) {
 
 }  // namespace
 
-frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
-                                frame::RunState& state) {
+std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
+                                                frame::ResultText& text, frame::RunState& state) {
   int setting = kStartSetting;
   std::u32string_view previousKeyText;  // none yet: compares as the empty text
-  std::u32string resultText;
-  for (int64_t n = 1; n <= job.noteCount; ++n) {
-    state.noteNumber = n;
-    const frame::NoteParts note = frame::splitNoteCode(job.noteCodes[n]);
+  frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
     const NoteLength length = noteLength(note.lengthIndex);
     int16_t presses = 0;
     if (length.value != setting) {
       presses = lengthPresses(setting, length.value);
       setting = length.value;
     }
-    const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
+    const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
 
-    resultText += frame::lineLabel(n, 3);
-    resultText += U"=";
+    text.append(frame::lineLabel(n, 3));
+    text.append(U"=");
     if (frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3))
-      resultText += kRepeatMarker;
-    resultText += keyText;
-    appendRepeated(resultText, U" [0]", presses);
-    resultText += length.dots;
-    resultText += frame::kCrLf;
+      text.append(kRepeatMarker);
+    text.append(keyText);
+    appendRepeated(text, U" [0]", presses);
+    text.append(length.dots);
+    text.append(frame::kCrLf);
     previousKeyText = keyText;
     // A dotted note leaves the handset set one length shorter.
     if (!length.dots.empty())
       setting *= 2;
-  }
-  state.noteNumber = job.noteCount + 1;
-  resultText += tempoLine(job);
-  return resultText;
+    return std::optional<frame::ConversionFailure>();
+  });
+  // The tempo line fails, if at all, with the note number past the last note.
+  text.append(tempoLine(input));
+  return std::nullopt;
 }
 
 }  // namespace phs::phskeys_c

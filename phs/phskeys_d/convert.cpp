@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/profile.h"
 #include "frame/text.h"
 #include "phs/converters.h"
 #include "phs/tempo_scale.h"
@@ -20,28 +19,26 @@ constexpr std::u32string_view kNoteKeyPress = U"[#";
 
 }  // namespace
 
-frame::ConversionResult convert(const frame::ExchangeJob& job, const frame::KeyTable& table,
-                                frame::RunState& state) {
-  const int16_t noteLimit = frame::readNoteLimit(job.definitionPath, kBufferLength);
-  frame::finestLengthCheck(job);
+std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
+                                                frame::ResultText& text, frame::RunState& state) {
+  const int16_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
+  frame::finestLengthCheck(input.job);
   // The handset needs a tempo range in its file, though nothing of it reaches the result.
-  readTempoScale(job.definitionPath, kBufferLength);
+  readTempoScale(input.profile, kBufferLength);
 
-  std::u32string resultText;
   int64_t presses = 0;
-  for (int64_t n = 1; n <= job.noteCount; ++n) {
-    state.noteNumber = n;
-    const frame::NoteParts note = frame::splitNoteCode(job.noteCodes[n]);
-    const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
-    if (keyText == U"non")
-      frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
-    appendNoteLine(resultText, n, keyText);
-    presses += frame::countOccurrences(keyText, kNoteKeyPress);
-    if (presses > noteLimit)
-      return frame::noteLimitExceeded(noteLimit, n);
-  }
-  state.noteNumber = job.noteCount + 1;
-  return resultText;
+  return frame::forEachNote(
+      input.job, state,
+      [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
+        const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
+        if (keyText == frame::kMissingKeyText)
+          frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
+        appendNoteLine(text, n, keyText);
+        presses += frame::countOccurrences(keyText, kNoteKeyPress);
+        if (presses > noteLimit)
+          return frame::noteLimitExceeded(noteLimit, n);
+        return std::nullopt;
+      });
 }
 
 }  // namespace phs::phskeys_d

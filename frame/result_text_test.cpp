@@ -1,0 +1,64 @@
+#include "frame/result_text.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/shift_jis.h"
+
+namespace frame {
+namespace {
+
+// A long text of one- and two-byte characters and stray bytes, in pieces of varied sizes.
+std::u32string mixedText(size_t length) {
+  std::u32string alphabet = U"ab音ｱ\r\n?[1] ";
+  alphabet[6] = 0xDC81;  // a stray byte, as decoding yields it
+  std::u32string text;
+  for (size_t i = 0; text.size() < length; ++i)
+    text.append(std::u32string_view(alphabet).substr(i % alphabet.size(), 1 + i % 3));
+  return text;
+}
+
+TEST(ResultText, EncodesWhateverThePiecesAsTheWholeText) {
+  const std::u32string whole = mixedText(50000);
+  ResultText text;
+  for (size_t at = 0; at < whole.size(); at += 7)
+    text.append(std::u32string_view(whole).substr(at, 7));
+  EXPECT_EQ(text.finish(), encodeShiftJis(whole));
+}
+
+TEST(ResultText, HandsBlocksToItsSinkAndKeepsNothing) {
+  const std::u32string whole = mixedText(100000);
+  std::string received;
+  size_t blocks = 0;
+  ResultText text(
+      [&](std::string_view block) {
+        received += block;
+        ++blocks;
+      },
+      16384);
+  for (size_t at = 0; at < whole.size(); at += 100)
+    text.append(std::u32string_view(whole).substr(at, 100));
+  EXPECT_EQ(text.finish(), "");
+  EXPECT_EQ(received, encodeShiftJis(whole));
+  EXPECT_GT(blocks, 5u);
+}
+
+TEST(ResultText, TakesBackTheLastCharacters) {
+  struct Case {
+    size_t length;  // of the text before the drop
+    size_t dropped;
+  } cases[] = {{0, 5}, {3, 5}, {5, 5}, {20000, 5}, {4103, 8}, {4104, 8}, {4105, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " less " << c.dropped);
+    const std::u32string whole = mixedText(c.length).substr(0, c.length);
+    ResultText text;
+    for (char32_t ch : whole)
+      text.append(std::u32string_view(&ch, 1));
+    text.dropLast(c.dropped);
+    text.append(U"end");
+    const size_t kept = whole.size() - std::min(c.dropped, whole.size());
+    EXPECT_EQ(text.finish(), encodeShiftJis(whole.substr(0, kept) + U"end"));
+  }
+}
+
+}  // namespace
+}  // namespace frame
