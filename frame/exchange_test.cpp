@@ -6,18 +6,13 @@
 #include "frame/failure.h"
 #include "frame/shift_jis.h"
 #include "frame/text.h"
+#include "tests/thrown_kind.h"
 
 namespace frame {
 namespace {
 
-FailureKind kindOf(std::string_view bytes) {
-  try {
-    parseExchangeJob(bytes);
-  } catch (const RuntimeFailure& failure) {
-    return failure.kind;
-  }
-  ADD_FAILURE() << "no failure";
-  return FailureKind::kInternalError;
+std::optional<FailureKind> kindOf(std::string_view bytes) {
+  return thrownKind([&] { parseExchangeJob(bytes); });
 }
 
 TEST(ExchangeJob, ReadsEveryLayoutOfTheItems) {

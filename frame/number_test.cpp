@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frame/failure.h"
+#include "tests/thrown_kind.h"
 
 namespace frame {
 namespace {
@@ -55,14 +56,7 @@ TEST(Int16OrFail, ThrowsTheKindOfTheProblem) {
   EXPECT_EQ(int16OrFail(U"32767"), 32767);
   EXPECT_EQ(int16OrFail(U"-32768"), -32768);
   EXPECT_EQ(int16OrFail(U"32766.5"), 32766);
-  auto kindOf = [](std::u32string_view text) {
-    try {
-      int16OrFail(text);
-    } catch (const RuntimeFailure& failure) {
-      return failure.kind;
-    }
-    return FailureKind::kInternalError;
-  };
+  auto kindOf = [](std::u32string_view text) { return thrownKind([&] { int16OrFail(text); }); };
   EXPECT_EQ(kindOf(U"32768"), FailureKind::kOverflow);
   EXPECT_EQ(kindOf(U"32767.5"), FailureKind::kOverflow);  // halfway goes to the even 32768
   EXPECT_EQ(kindOf(U"-32769"), FailureKind::kOverflow);

@@ -10,7 +10,7 @@ namespace {
 // A long text of one- and two-byte characters and stray bytes, in pieces of varied sizes.
 std::u32string mixedText(size_t length) {
   std::u32string alphabet = U"ab音ｱ\r\n?[1] ";
-  alphabet[6] = 0xDC81;  // a stray byte, as decoding yields it
+  alphabet[6] = strayByte(0x81);
   std::u32string text;
   for (size_t i = 0; text.size() < length; ++i)
     text.append(std::u32string_view(alphabet).substr(i % alphabet.size(), 1 + i % 3));

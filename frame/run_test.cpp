@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/thrown_kind.h"
+
 namespace frame {
 namespace {
 
@@ -15,12 +17,7 @@ ExchangeJob jobOf(std::u32string tempo, std::vector<int16_t> codes) {
 }
 
 std::optional<FailureKind> finestLengthFailure(const ExchangeJob& job) {
-  try {
-    finestLengthCheck(job);
-  } catch (const RuntimeFailure& failure) {
-    return failure.kind;
-  }
-  return std::nullopt;
+  return thrownKind([&] { finestLengthCheck(job); });
 }
 
 TEST(FinestLengthCheck, NeedsANoteOfLengthIndexOneToEightAndATempo) {

@@ -10,9 +10,6 @@ namespace frame {
 namespace {
 
 // Bytes 0x80-0xFF that do not decode travel as U+DC80-U+DCFF, so they come back unchanged.
-constexpr char32_t kReservedBase = 0xDC00;
-constexpr char32_t kFirstReserved = 0xDC80;
-constexpr char32_t kLastReserved = 0xDCFF;
 constexpr uint16_t kUnknown = '?';
 
 // The character of a lead and trail byte, or 0 when they make no pair.
@@ -26,8 +23,8 @@ char16_t pairChar(unsigned char lead, unsigned char trail) {
 uint16_t codeOf(char32_t c) {
   if (c < 0x80)
     return static_cast<uint16_t>(c);
-  if (c >= kFirstReserved && c <= kLastReserved)
-    return static_cast<uint16_t>(c - kReservedBase);
+  if (isStrayByte(c))
+    return static_cast<uint16_t>(c - kStrayByteBase);
   if (c > 0xFFFF)
     return kUnknown;
   const uint16_t code = cp932::kEncodePages[cp932::kEncodePageRows[c >> 8]][c & 0xFF];

@@ -19,6 +19,13 @@ namespace frame {
 // otherwise (rows ED and EE, and the duplicates in rows 87 and FA). A character without a
 // code becomes "?".
 std::u32string decodeShiftJis(std::string_view bytes);
+
+// The reserved code points that carry a stray byte: U+DC00 + byte, for bytes 80 to FF (a
+// stray byte below 80 does not occur: every such byte is a character of its own).
+inline constexpr char32_t kStrayByteBase = 0xDC00;
+inline constexpr char32_t strayByte(unsigned char byte) { return kStrayByteBase + byte; }
+inline constexpr bool isStrayByte(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
 std::string encodeShiftJis(std::u32string_view text);
 
 // Appends the code of one character; returns the number of bytes appended (1 or 2).

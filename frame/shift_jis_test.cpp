@@ -36,8 +36,6 @@ std::string codePoint(char32_t c) {
   return text;
 }
 
-bool isReserved(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
-
 bool isNecSelectedIbmRow(uint16_t code) { return code >> 8 == 0xED || code >> 8 == 0xEE; }
 
 // What decoding every single byte and pair shows, independent of the encoder.
@@ -51,7 +49,7 @@ const Decoding& decoding() {
     Decoding d;
     for (unsigned code = 0; code <= 0xFFFF; ++code) {
       const std::u32string text = decodeShiftJis(codeBytes(static_cast<uint16_t>(code)));
-      if (text.size() != 1 || isReserved(text[0]))
+      if (text.size() != 1 || isStrayByte(text[0]))
         continue;
       if (isNecSelectedIbmRow(code) || d.codeOf.count(text[0]) != 0)
         d.recoded.insert(static_cast<uint16_t>(code));
@@ -193,8 +191,8 @@ TEST(ShiftJisTest, EncodesEveryCodePointAsDecodingImplies) {
   const Decoding& d = decoding();
   for (char32_t c = 0; c <= 0x10FFFF; c = c < 0x1FFFF ? c + 1 : c + 0x10000) {
     std::string expected = "?";
-    if (isReserved(c))
-      expected = std::string(1, static_cast<char>(c - 0xDC00));
+    if (isStrayByte(c))
+      expected = std::string(1, static_cast<char>(c - kStrayByteBase));
     else if (auto found = d.codeOf.find(c); found != d.codeOf.end())
       expected = codeBytes(found->second);
     SCOPED_TRACE(codePoint(c));

@@ -103,7 +103,8 @@ TEST_F(WindowsPlatform, FailureKindsOfWriting) {
   }
 }
 
-// The argument text that windows_argument_echo, beside this test, takes from `commandLine`.
+// The argument text that windows_argument_echo (tests/), built beside this test, takes from
+// `commandLine`.
 std::string argumentTextOf(const fs::path& folder, std::wstring commandLine) {
   wchar_t self[MAX_PATH + 1];
   GetModuleFileNameW(nullptr, self, MAX_PATH + 1);

@@ -1,17 +1,16 @@
 // A whole run of one converter (FUZZ_CONVERTER) on a fuzzed phone definition file and a fuzzed
 // exchange file. The input is the phone definition file, a line "=== job", then the exchange
-// file, in which "@DIR@" stands for the run's own folder (a fresh one per input, so that the
-// profile reader, which keeps the file it read last by its path, reads each input's file).
+// file, in which "@DIR@" stands for the run's folder.
 //
 // Invariant:
 // - the run ends with status 0 and the exchange file holds exactly one of the two answers:
 //   '"True' CR LF '"' CR LF '"' result '"' CR LF, or '#FALSE#' CR LF '"' message '"' CR LF;
 // - a failure message ends with the line "処理中音符番号：" followed by digits or nothing; a
 //   number there lies between 1 and N + 1, and there is none when the job could not be read;
-// - the answer is the one that the steps of a run give when called one by one: a success only
-//   when reading the job, loading the key table and converting all succeeded, so a success
-//   never follows a failure path (and the note number is then N + 1); otherwise the failure
-//   of the first step that failed, with the note number where it failed.
+// - the answer is the one that a conversion in memory gives (the job parsed, the profile made
+//   from the input's bytes, convertJob): a success only when reading the job and converting
+//   succeeded, with the note number then N + 1; otherwise the failure of the first step that
+//   failed, with the note number where it failed.
 
 #include <unistd.h>
 
@@ -76,23 +75,36 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// The answer from the run's steps called one by one.
-std::string stepByStepAnswer(std::string_view jobBytes) {
-  frame::RunState state;
+// The phone definition file a job names, from the input's bytes: the run's folder holds
+// "phone.ini" (when the input has one) and "job.txt"; any other name is a missing file.
+frame::Profile profileNamed(const std::u32string& definitionPath, const std::string& folder,
+                            std::optional<std::string_view> phone, std::string_view jobBytes) {
+  const std::string path = frame::encodeShiftJis(definitionPath);
+  if (phone && path == folder + "/phone.ini")
+    return frame::parseProfile(*phone);
+  if (path == folder + "/job.txt")
+    return frame::parseProfile(jobBytes);
+  return frame::Profile();
+}
+
+// The answer of a conversion in memory: the job parsed, the profile made from the input's
+// bytes, convertJob, the record formatted.
+std::string answerInMemory(std::string_view jobBytes, const std::string& folder,
+                           std::optional<std::string_view> phone) {
+  frame::ExchangeJob job;
   try {
-    frame::ExchangeJob job = frame::parseExchangeJob(jobBytes);
-    frame::KeyTable table;
-    frame::fillNoteNames(table);
-    frame::loadKeyTable(table, job.definitionPath, converter.keyTable);
-    frame::ConversionResult result = converter.step(job, table, state);
-    if (auto* refusal = std::get_if<frame::ConversionFailure>(&result))
-      return frame::formatFailureRecord(refusal->message);
-    require(state.noteNumber == job.noteCount + int64_t{1}, "note number N + 1 after the loop");
-    return frame::formatSuccessRecord(std::get<std::u32string>(result));
+    job = frame::parseExchangeJob(jobBytes);
   } catch (const frame::RuntimeFailure& failure) {
     return frame::formatFailureRecord(frame::runtimeFailureMessage(
-        frame::failureDescription(converter, failure.kind), state.noteNumber));
+        frame::failureDescription(converter, failure.kind), std::nullopt));
   }
+  frame::ResultText text;
+  frame::ConversionOutcome outcome = frame::convertJob(
+      converter, job, profileNamed(job.definitionPath, folder, phone, jobBytes), text);
+  if (!outcome.succeeded())
+    return frame::formatFailureRecord(*outcome.failureMessage);
+  require(outcome.noteNumber == job.noteCount + int64_t{1}, "note number N + 1 after the loop");
+  return frame::formatSuccessRecord(text.finish());
 }
 
 void requireNoteNumberLine(std::string_view message, std::optional<int64_t> noteCount) {
@@ -153,18 +165,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view job =
       split == std::string_view::npos ? input : input.substr(split + kJobLine.size());
 
-  static uint64_t runs = 0;
-  std::string folder = baseFolder() + "/" + std::to_string(++runs);
+  const std::string folder = baseFolder() + "/run";
   std::string jobBytes = replaceAll(job, "@DIR@", folder);
   JobCheck check = checkJob(jobBytes, folder);
   if (!check.staysInside)
     return 0;
   std::filesystem::create_directory(folder);
-  if (split != std::string_view::npos)
+  std::optional<std::string_view> phoneBytes;
+  if (split != std::string_view::npos) {
+    phoneBytes = phone;
     writeFile(folder + "/phone.ini", phone);
+  }
   writeFile(folder + "/job.txt", jobBytes);
 
-  std::string expected = stepByStepAnswer(jobBytes);
+  std::string expected = answerInMemory(jobBytes, folder, phoneBytes);
   int status = frame::runConverter(frame::decodeShiftJis(folder + "/job.txt"), converter);
   std::string answer = readFile(folder + "/job.txt");
   auto entries = std::distance(std::filesystem::directory_iterator(folder), {});

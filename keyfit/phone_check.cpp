@@ -47,8 +47,8 @@ std::set<int16_t> codesOf(const std::vector<Refusal>& refusals) {
 CellState stateOf(bool present, bool refused, std::u32string_view keyText) {
   if (!present)
     return CellState::kMissing;
-  bool holdsNon = keyText.find(U"non") != std::u32string_view::npos;
-  if ((refused && holdsNon) || keyText == U"non")
+  bool holdsNon = keyText.find(frame::kMissingKeyText) != std::u32string_view::npos;
+  if ((refused && holdsNon) || keyText == frame::kMissingKeyText)
     return CellState::kNon;
   return refused ? CellState::kRefused : CellState::kPresent;
 }

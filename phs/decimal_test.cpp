@@ -6,20 +6,12 @@
 #include <limits>
 
 #include "frame/failure.h"
+#include "tests/thrown_kind.h"
 
 namespace phs {
 namespace {
 
 Decimal dec(std::u32string_view text) { return *parseDecimal(text); }
-
-frame::FailureKind kindOf(void (*action)()) {
-  try {
-    action();
-  } catch (const frame::RuntimeFailure& failure) {
-    return failure.kind;
-  }
-  return frame::FailureKind::kInternalError;
-}
 
 TEST(ParseDecimal, ReadsThePlainFormExactly) {
   struct Case {
@@ -59,7 +51,7 @@ TEST(ParseDecimal, ReadsThePlainFormExactly) {
       EXPECT_EQ(decimalString(*value), c.value);
     }
   }
-  EXPECT_EQ(kindOf([] { decimalOrFail(U"non"); }), frame::FailureKind::kTypeMismatch);
+  EXPECT_EQ(thrownKind([] { decimalOrFail(U"non"); }), frame::FailureKind::kTypeMismatch);
 }
 
 TEST(Decimal, SubtractsExactly) {
@@ -107,7 +99,7 @@ TEST(Decimal, DividesToTwentyEightDigits) {
     SCOPED_TRACE(c.quotient);
     EXPECT_EQ(decimalString(dec(c.a) / c.divisor), c.quotient);
   }
-  EXPECT_EQ(kindOf([] { dec(U"1") / 0; }), frame::FailureKind::kDivisionByZero);
+  EXPECT_EQ(thrownKind([] { dec(U"1") / 0; }), frame::FailureKind::kDivisionByZero);
 }
 
 TEST(Decimal, MultipliesByWholeNumbers) {

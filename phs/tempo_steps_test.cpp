@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/failure.h"
+#include "tests/thrown_kind.h"
 
 namespace phs {
 namespace {
@@ -47,12 +48,7 @@ TEST(LeadingNumber, TakesTheNumberAtTheStartSkippingBlanks) {
 TEST(LeadingNumber, ANumberBeyondTheDoubleRangeOverflows) {
   for (std::u32string_view text : {U"1e309", U"-2e400", U"1e99999999999999999999"}) {
     SCOPED_TRACE(narrow(text));
-    try {
-      leadingNumber(text);
-      ADD_FAILURE() << "no failure";
-    } catch (const frame::RuntimeFailure& failure) {
-      EXPECT_EQ(failure.kind, frame::FailureKind::kOverflow);
-    }
+    EXPECT_EQ(thrownKind([&] { leadingNumber(text); }), frame::FailureKind::kOverflow);
   }
 }
 

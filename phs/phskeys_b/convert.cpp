@@ -20,9 +20,9 @@ std::u32string tempoHeader(const frame::Profile& profile, int16_t tempo) {
   const TempoSteps steps = readTempoSteps(profile, kTempoSteps, kBufferLength);
   const bool valueForm = frame::profileText(profile, kTempoFormKey, kBufferLength) == U"value";
   const int step = selectTempoStep(steps, tempo);
-  std::u32string header = U"Tempo = " + stepValueText(steps.values[step]) + U"\r\n";
+  std::u32string header = U"Tempo = " + stepValueText(steps.values[step]) + std::u32string(frame::kCrLf);
   if (valueForm)
-    return header + U"\r\n";
+    return header + std::u32string(frame::kCrLf);
   return U"[" + frame::decimalText(step) + U"]   " + header;
 }
 

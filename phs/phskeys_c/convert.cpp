@@ -52,7 +52,7 @@ std::u32string tempoLine(const frame::StepInput& input) {
   const int16_t tempo = frame::int16OrFail(input.job.tempo);
   const TempoSteps steps = readTempoSteps(input.profile, kKeys, kBufferLength);
   const int step = selectTempoStep(steps, tempo);
-  return U"tempo = " + stepValueText(steps.values[step]) + U"\r\n";
+  return U"tempo = " + stepValueText(steps.values[step]) + std::u32string(frame::kCrLf);
 }
 
 // What a length index asks of the handset: its length value (-1 where the handset has none)
