@@ -27,29 +27,27 @@ void makeNotesOnly(frame::Profile& profile) {
 // The highest note code; codes above it, and negative ones, have no cell.
 constexpr int16_t kLastNoteCode = frame::kPitchCount * frame::kLengthsPerPitch - 1;
 
-struct WindowRun {
-  Outcome outcome;
-  int offset = 0;  // 1 when a stand-in note went in front of the window
-};
+// A quarter rest: the finest-length check times it, whatever the file holds.
+constexpr int16_t kTimingNote = frame::kQuarter;
 
-// Runs the notes of `window` on their own; a melody that fails before its first note (it has
-// no note the finest-length check can time) gets the stand-in note in front.
-std::optional<WindowRun> runWindow(Tryout& tryout, std::vector<int16_t> window) {
-  WindowRun run;
-  run.outcome =
+// Runs the notes of `window` on their own. A melody that fails before its first note (it has no
+// note the finest-length check can time) gets the timing note behind it: the run then reaches
+// the window's notes, and a failure at the timing note itself means they all passed. Empty
+// when even that run fails before its first note.
+std::optional<Outcome> runWindow(Tryout& tryout, std::vector<int16_t> window) {
+  Outcome outcome =
       runStep(tryout, makeJob(tryout.path, std::u32string(kTrialTempo), window), tryout.notesOnly);
-  if (run.outcome.passed || run.outcome.noteNumber)
-    return run;
-  std::optional<int16_t> standIn = standInNote(tryout);
-  if (!standIn)
-    return std::nullopt;
-  window.insert(window.begin(), *standIn);
-  run.offset = 1;
-  run.outcome =
+  if (outcome.passed || outcome.noteNumber)
+    return outcome;
+  const auto timingNote = static_cast<int64_t>(window.size()) + 1;
+  window.push_back(kTimingNote);
+  outcome =
       runStep(tryout, makeJob(tryout.path, std::u32string(kTrialTempo), window), tryout.notesOnly);
-  if (!run.outcome.passed && !run.outcome.noteNumber)
+  if (!outcome.passed && !outcome.noteNumber)
     return std::nullopt;
-  return run;
+  if (outcome.noteNumber == timingNote)
+    return Outcome{.passed = true, .noteNumber = {}, .kind = {}, .message = {}};
+  return outcome;
 }
 
 struct PendingNote {
@@ -139,20 +137,6 @@ bool isLimitFailure(const Outcome& outcome, int64_t noteLimit) {
          outcome.message == frame::noteLimitExceeded(noteLimit, *outcome.noteNumber).message;
 }
 
-std::optional<int16_t> standInNote(Tryout& tryout) {
-  if (tryout.standInSought)
-    return tryout.standIn;
-  tryout.standInSought = true;
-  for (int16_t code = 0; code <= kLastNoteCode; ++code) {
-    frame::ExchangeJob job = makeJob(tryout.path, std::u32string(kTrialTempo), {code});
-    if (runStep(tryout, job, tryout.notesOnly).passed) {
-      tryout.standIn = code;
-      break;
-    }
-  }
-  return tryout.standIn;
-}
-
 RefusalScan findRefusals(Tryout& tryout, const std::vector<int16_t>& codes, bool stopAtFirst) {
   std::vector<PendingNote>
       pending;  // from `start` on: notes not yet known to pass or to be refused
@@ -167,10 +151,10 @@ RefusalScan findRefusals(Tryout& tryout, const std::vector<int16_t>& codes, bool
     window.reserve(pending.size() - start);
     for (size_t i = start; i < pending.size(); ++i)
       window.push_back(pending[i].code);
-    std::optional<WindowRun> run = runWindow(tryout, std::move(window));
-    if (run && run->outcome.passed)
+    std::optional<Outcome> run = runWindow(tryout, std::move(window));
+    if (run && run->passed)
       break;
-    const int64_t at = run ? *run->outcome.noteNumber - 1 - run->offset : -1;
+    const int64_t at = run ? *run->noteNumber - 1 : -1;
     if (at < 0 || at >= static_cast<int64_t>(pending.size() - start)) {
       // Nothing places the failure on one of the notes: the rest stays unchecked.
       for (size_t i = start; i < pending.size(); ++i)
@@ -178,11 +162,11 @@ RefusalScan findRefusals(Tryout& tryout, const std::vector<int16_t>& codes, bool
       break;
     }
     start += static_cast<size_t>(at);
-    if (isLimitFailure(run->outcome, kLiftedNoteLimit)) {
+    if (isLimitFailure(*run, kLiftedNoteLimit)) {
       ++start;  // the note was converted: go on from the next, with a fresh count
       continue;
     }
-    takeOut(pending, start, firstLine(run->outcome.message), scan);
+    takeOut(pending, start, firstLine(run->message), scan);
     if (stopAtFirst)
       break;
   }

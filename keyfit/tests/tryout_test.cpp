@@ -42,8 +42,11 @@ std::string gappedProfile() {
   return text;
 }
 
+// A half rest, which gappedProfile() holds a key for.
+constexpr int16_t kAcceptedNote = code(0, 1);
+
 // Every refusal the scan lists is where the converter itself stops once the refused notes
-// before it are played as the stand-in note; with all of them replaced the melody converts.
+// before it are played as a note it accepts; with all of them replaced the melody converts.
 TEST(Tryout, EveryListedRefusalIsWhereTheConverterStops) {
   std::mt19937 random(7);
   std::vector<int16_t> melody;
@@ -58,7 +61,6 @@ TEST(Tryout, EveryListedRefusalIsWhereTheConverterStops) {
     RefusalScan scan = findRefusals(tryout, melody, false);
     EXPECT_GE(scan.refusals.size(), 2u);
     EXPECT_TRUE(scan.unchecked.empty());
-    ASSERT_TRUE(standInNote(tryout));
     std::vector<int16_t> played = melody;
     for (const Refusal& refusal : scan.refusals) {
       Outcome outcome =
@@ -66,7 +68,7 @@ TEST(Tryout, EveryListedRefusalIsWhereTheConverterStops) {
       ASSERT_FALSE(outcome.passed);
       EXPECT_EQ(outcome.noteNumber, refusal.note);
       EXPECT_EQ(firstLine(outcome.message), refusal.reason);
-      played[refusal.note - 1] = *standInNote(tryout);
+      played[refusal.note - 1] = kAcceptedNote;
     }
     EXPECT_TRUE(
         runStep(tryout, makeJob(kPath, std::u32string(kTrialTempo), played), tryout.notesOnly)
@@ -84,20 +86,26 @@ TEST(Tryout, FindsRefusalsPastTheHighestNoteLimit) {
   EXPECT_TRUE(scan.unchecked.empty());
 }
 
-TEST(Tryout, TimesNotesWithAStandInOrLeavesThemUnchecked) {
+TEST(Tryout, TimesNotesTheFinestLengthCheckCannotTime) {
   // Whole notes alone fail the finest-length check: once the quarter note is refused, the
-  // rest of the melody runs behind a stand-in note, if the file has one.
+  // rest of the melody runs with a timing note behind it, whether the file has a key for that
+  // note or not, or no key at all.
   const std::vector<int16_t> melody = {code(26, 0), code(24, 3), code(22, 0), code(21, 0)};
-  const std::string keys = "[音符]\r\nc41=[1]\r\ne41=[3]\r\n";
-  Tryout timed = tryoutOf("cellkeys_a", keys + "kyufu4=[0]\r\n");
-  RefusalScan scan = findRefusals(timed, melody, false);
-  EXPECT_EQ(notesOf(scan), (std::vector<int64_t>{2, 4}));
-  EXPECT_TRUE(scan.unchecked.empty());
-
-  Tryout untimed = tryoutOf("cellkeys_a", keys);
-  scan = findRefusals(untimed, melody, false);
-  EXPECT_EQ(notesOf(scan), (std::vector<int64_t>{2}));
-  EXPECT_EQ(scan.unchecked, (std::vector<int64_t>{3, 4}));
+  struct Case {
+    const char* profile;
+    std::vector<int64_t> refused;
+  } cases[] = {
+      {"[音符]\r\nc41=[1]\r\ne41=[3]\r\nkyufu4=[0]\r\n", {2, 4}},
+      {"[音符]\r\nc41=[1]\r\ne41=[3]\r\n", {2, 4}},
+      {"", {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    Tryout tryout = tryoutOf("cellkeys_a", c.profile);
+    RefusalScan scan = findRefusals(tryout, melody, false);
+    EXPECT_EQ(notesOf(scan), c.refused);
+    EXPECT_TRUE(scan.unchecked.empty());
+  }
 }
 
 TEST(Tryout, StopsAtTheFirstRefusalWhenAsked) {
