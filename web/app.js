@@ -123,6 +123,7 @@ async function run() {
   state.result = result;
   show(result, took);
   document.body.dataset.state = 'done';
+  document.body.dataset.runs = Number(document.body.dataset.runs || 0) + 1;
   document.body.dataset.convertMs = took.toFixed(1);
   if (!performance.getEntriesByName('first-sheet').length)
     performance.mark('first-sheet');
@@ -261,16 +262,20 @@ function showPages(result, caption, headings, rows) {
   $('sheet').replaceChildren(...pages);
 }
 
+// Beside its keys, a row shows the note it types, where the result names one.
 function showSheet(result) {
   const notes = result.job.notes;
+  const named = result.answer.lines.some((line) => line.note);
   const rows = result.answer.lines.map((line) => {
-    const [name, length] = noteLabel(line.note ? notes[line.note - 1] : null);
-    return element('tr', { 'data-note': line.note },
-                   element('td', { class: 'keys' }, line.text),
-                   element('td', { class: 'note' }, name),
-                   element('td', { class: 'length' }, length));
+    const cells = [element('td', { class: 'keys' }, line.text)];
+    if (named) {
+      const [name, length] = noteLabel(line.note ? notes[line.note - 1] : null);
+      cells.push(element('td', { class: 'note' }, name), element('td', { class: 'length' }, length));
+    }
+    return element('tr', { 'data-note': line.note }, ...cells);
   });
-  showPages(result, 'Key sheet: type each row into the composer', ['Keys', 'Note', 'Length'], rows);
+  showPages(result, 'Key sheet: type each row into the composer',
+            named ? ['Keys', 'Note', 'Length'] : ['Keys'], rows);
 }
 
 function refusalRows(result) {

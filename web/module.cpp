@@ -1,6 +1,7 @@
 // The browser page's WebAssembly module: one conversion per call, a JSON request in and a
 // JSON result out (the contract is in web/README.md).
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -51,12 +52,12 @@ std::map<std::string, std::string> readRequest(std::string_view json) {
         text += frame::decodeUtf8(json.substr(at, end - at));
         at = end - 1;
       } else if (json[++at] == 'u') {
-        text += static_cast<char32_t>(std::strtoul(std::string(json.substr(at + 1, 4)).c_str(),
-                                                   nullptr, 16));
+        text += static_cast<char32_t>(
+            std::strtoul(std::string(json.substr(at + 1, 4)).c_str(), nullptr, 16));
         at += 4;
       } else {
-        text += std::u32string_view(U"\"\\/\b\f\n\r\t")[std::string_view("\"\\/bfnrt").find(
-            json[at])];
+        text +=
+            std::u32string_view(U"\"\\/\b\f\n\r\t")[std::string_view("\"\\/bfnrt").find(json[at])];
       }
     }
     ++at;
@@ -98,14 +99,16 @@ std::string base64(std::string_view bytes) {
 Json ascii(std::string_view text) { return Json::str(std::u32string(text.begin(), text.end())); }
 
 Json message(std::string_view text) {
-  return Json::object().add("line", Json::null()).add("column", Json::null()).add(
-      "message", ascii(text));
+  return Json::object()
+      .add("line", Json::null())
+      .add("column", Json::null())
+      .add("message", ascii(text));
 }
 
 // The exchange file as a host writes it: one item per line, CR LF.
 std::string formatJob(const frame::ExchangeJob& job) {
-  std::u32string text = U"\"" + job.definitionPath + U"\"\r\n" +
-                        frame::decimalText(job.noteCount) + U"\r\n" + job.tempo + U"\r\n";
+  std::u32string text = U"\"" + job.definitionPath + U"\"\r\n" + frame::decimalText(job.noteCount) +
+                        U"\r\n" + job.tempo + U"\r\n";
   for (int16_t code : job.noteCodes)
     text += frame::decimalText(code) + U"\r\n";
   return frame::encodeShiftJis(text);
@@ -117,14 +120,15 @@ Json jobJson(const frame::ExchangeJob& job, std::string_view exchangeFile) {
   Json notes = Json::array();
   for (size_t n = 1; n < job.noteCodes.size(); ++n) {
     frame::NoteParts parts = frame::splitNoteCode(job.noteCodes[n]);
-    bool onTable = parts.pitchIndex >= 0 && parts.pitchIndex < frame::kPitchCount &&
-                   parts.lengthIndex >= 0;
+    bool onTable =
+        parts.pitchIndex >= 0 && parts.pitchIndex < frame::kPitchCount && parts.lengthIndex >= 0;
     std::u32string_view length = onTable ? frame::lengthTag(parts.lengthIndex) : U"";
-    notes.push(Json::object()
-                   .add("note", Json::number(static_cast<int64_t>(n)))
-                   .add("code", Json::number(job.noteCodes[n]))
-                   .add("name", onTable ? Json::str(names.noteName(parts.pitchIndex)) : Json::null())
-                   .add("length", length.empty() ? Json::null() : Json::str(length)));
+    notes.push(
+        Json::object()
+            .add("note", Json::number(static_cast<int64_t>(n)))
+            .add("code", Json::number(job.noteCodes[n]))
+            .add("name", onTable ? Json::str(names.noteName(parts.pitchIndex)) : Json::null())
+            .add("length", length.empty() ? Json::null() : Json::str(length)));
   }
   std::optional<double> tempo = frame::numberValue(job.tempo);
   char tempoText[32] = "";
@@ -153,7 +157,8 @@ Json answerJson(const keyfit::Outcome& outcome) {
       .add("ok", Json::flag(outcome.passed))
       .add("lines", std::move(lines))
       .add("message", outcome.passed ? Json::null() : Json::str(outcome.message))
-      .add("failedNote", outcome.noteNumber && !outcome.passed ? Json::number(*outcome.noteNumber) : Json::null())
+      .add("failedNote",
+           outcome.noteNumber && !outcome.passed ? Json::number(*outcome.noteNumber) : Json::null())
       .add("answerFile", ascii(base64(file)));
 }
 
@@ -190,10 +195,9 @@ Json convertJob(const keyfit::Handset& handset, const std::map<std::string, std:
   }
   if (!report) {
     auto transpose = request.find("transpose");
-    int semitones = transpose == request.end() ? 0
-                    : transpose->second == "auto"
-                        ? reportOn(handset, job).transpose.value_or(0)
-                        : std::atoi(transpose->second.c_str());
+    int semitones = transpose == request.end()    ? 0
+                    : transpose->second == "auto" ? reportOn(handset, job).transpose.value_or(0)
+                                                  : std::atoi(transpose->second.c_str());
     std::vector<int16_t> codes(job.noteCodes.begin() + 1, job.noteCodes.end());
     if (semitones != 0) {
       if (auto moved = keyfit::transposed(codes, semitones)) {
@@ -204,7 +208,8 @@ Json convertJob(const keyfit::Handset& handset, const std::map<std::string, std:
                             " semitones moves a note off the 38 pitches; not applied"));
       }
     }
-    keyfit::Tryout tryout = keyfit::makeTryout(handset, job.definitionPath, frame::parseProfile(phone));
+    keyfit::Tryout tryout =
+        keyfit::makeTryout(handset, job.definitionPath, frame::parseProfile(phone));
     outcome = keyfit::runStep(tryout, job, tryout.profile);
     report = reportOn(handset, job);
   }
@@ -215,21 +220,23 @@ Json convertJob(const keyfit::Handset& handset, const std::map<std::string, std:
       .add("report", keyfit::melodyJson(*report));
 }
 
-Json convertRequest(std::string_view requestJson, std::string_view phone,
-                    std::string_view melody) {
+Json convertRequest(std::string_view requestJson, std::string_view phone, std::string_view melody) {
   std::map<std::string, std::string> request = readRequest(requestJson);
   const keyfit::Handset* handset = keyfit::findHandset(request["converter"]);
   if (!handset)
-    return Json::object().add("errors",
-                              Json::array().push(message("no such converter: " + request["converter"])));
+    return Json::object().add(
+        "errors", Json::array().push(message("no such converter: " + request["converter"])));
   std::string format = request.count("format") ? request["format"] : "auto";
   if (format != "auto" && format != "job")
     return Json::object()
         .add("converter", ascii(request["converter"]))
-        .add("errors", Json::array().push(message("melody files of format \"" + format +
-                                                  "\" are not read yet")));
-  // keyfit's report takes the phone definition file from disk.
-  frame::platform::writeWholeFile(std::u32string(kPhonePath), phone);
+        .add("errors", Json::array().push(
+                           message("melody files of format \"" + format + "\" are not read yet")));
+  // keyfit's report takes the phone definition file from disk. Emscripten starts with a umask
+  // of 0777, under which a new file could not be read back.
+  umask(022);
+  if (frame::platform::writeWholeFile(std::u32string(kPhonePath), phone))
+    return Json::object().add("errors", Json::array().push(message("no room for the phone file")));
   return convertJob(*handset, request, phone, melody);
 }
 
