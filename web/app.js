@@ -222,7 +222,8 @@ function show(result, took) {
                  `Converted in ${took.toFixed(0)} ms.`];
   if (state.transpose)
     lines.push(`Transposed ${semitonesText(state.transpose)}.`);
-  if (report && report.phoneFile && report.phoneFile !== state.phoneName)
+  const named = report && report.phoneFile ? report.phoneFile.split(/[\\/]/).pop() : '';
+  if (named && named !== state.phoneName)
     lines.push(`The exchange file names "${report.phoneFile}"; ` +
                `the phone file "${state.phoneName}" stands in for it.`);
   showStatus(lines, result.warnings || []);

@@ -268,7 +268,7 @@ test('every control has a label and Tab reaches them in reading order', async ()
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id));
   }
-  assert.deepEqual(order, ['converter', 'phone', 'make', 'melody-file', 'melody-text', 'format']);
+  assert.deepEqual(order, ['converter', 'phone', 'melody-file', 'melody-text', 'format', 'make']);
   await page.close();
 });
 
@@ -328,7 +328,7 @@ test('measurements: module size, load to first sheet, 1 000 notes', async (t) =>
   const big = workFolder(fs.readFileSync(path.join(examples, 'phskeys_c/phone.ini')), Buffer.from(jobText(codes(notes))));
   const expected = recordLines(programAnswer('phskeys_c', big));
   const times = [];
-  for (let i = 0; i < 3; ++i) {
+  for (let i = 0; i < 5; ++i) {
     const fresh = await openPage();
     await convertFiles(fresh, 'phskeys_c', path.join(big, 'phone.ini'), path.join(big, 'job.txt'));
     times.push(Number(await fresh.evaluate(() => document.body.dataset.convertMs)));
@@ -336,6 +336,17 @@ test('measurements: module size, load to first sheet, 1 000 notes', async (t) =>
       assert.deepEqual(await sheetKeys(fresh), expected);
     await fresh.close();
   }
-  t.diagnostic(`1 000 notes (phskeys_c): ${times.join(', ')} ms per conversion`);
+  t.diagnostic(`1 000 notes (phskeys_c): ${times.join(', ')} ms per conversion with its report`);
+  await page.close();
+});
+
+// KEYSHEET_SCREENSHOT=web/screenshot.png tools/web-test.sh renews the README's picture.
+test('screenshot', { skip: !process.env.KEYSHEET_SCREENSHOT }, async () => {
+  const folder = path.join(examples, 'phskeys_b');
+  const dir = workFolder(fs.readFileSync(path.join(folder, 'phone.ini')), fs.readFileSync(path.join(folder, 'job.txt')));
+  const page = await browser.newPage({ viewport: { width: 960, height: 800 } });
+  await page.goto(siteUrl);
+  await convertFiles(page, 'phskeys_b', path.join(dir, 'phone.ini'), path.join(dir, 'job.txt'));
+  await page.screenshot({ path: path.resolve(root, process.env.KEYSHEET_SCREENSHOT), fullPage: true });
   await page.close();
 });
