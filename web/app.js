@@ -168,9 +168,10 @@ function wireInputs() {
     event.preventDefault();
     convertSoon();
   });
-  $('transpose').addEventListener('click', () => {
+  $('transpose').addEventListener('click', async () => {
     state.transpose += Number($('transpose').dataset.semitones);
-    convertSoon();
+    await run();
+    $('result-title').focus();  // the button is gone with the refusal
   });
   $('play').addEventListener('click', () => (state.player ? stopPlaying() : play()));
   $('download-job').addEventListener('click', () =>

@@ -177,6 +177,27 @@ std::string jobBytes(std::string_view melody) {
   return frame::encodeShiftJis(frame::decodeUtf8(melody.substr(kUtf8Mark.size())));
 }
 
+// Moves the notes of `job` by the semitones the request asks for ("auto": the smallest move
+// that leaves no note refused), rewriting the exchange file; returns the problem, if any.
+std::optional<std::string> transpose(const keyfit::Handset& handset,
+                                     const std::map<std::string, std::string>& request,
+                                     frame::ExchangeJob& job, std::string& exchangeFile) {
+  auto asked = request.find("transpose");
+  int semitones = asked == request.end()    ? 0
+                  : asked->second == "auto" ? reportOn(handset, job).transpose.value_or(0)
+                                            : std::atoi(asked->second.c_str());
+  if (semitones == 0)
+    return std::nullopt;
+  std::vector<int16_t> codes(job.noteCodes.begin() + 1, job.noteCodes.end());
+  std::optional<std::vector<int16_t>> moved = keyfit::transposed(codes, semitones);
+  if (!moved)
+    return "a transposition of " + std::to_string(semitones) +
+           " semitones moves a note off the 38 pitches; not applied";
+  job = keyfit::makeJob(job.definitionPath, job.tempo, *moved);
+  exchangeFile = formatJob(job);
+  return std::nullopt;
+}
+
 Json convertJob(const keyfit::Handset& handset, const std::map<std::string, std::string>& request,
                 std::string_view phone, std::string_view melody) {
   Json result = Json::object().add("converter", ascii(handset.converter->programName));
@@ -194,20 +215,8 @@ Json convertJob(const keyfit::Handset& handset, const std::map<std::string, std:
     report = keyfit::unreadableJob(handset, kind);
   }
   if (!report) {
-    auto transpose = request.find("transpose");
-    int semitones = transpose == request.end()    ? 0
-                    : transpose->second == "auto" ? reportOn(handset, job).transpose.value_or(0)
-                                                  : std::atoi(transpose->second.c_str());
-    std::vector<int16_t> codes(job.noteCodes.begin() + 1, job.noteCodes.end());
-    if (semitones != 0) {
-      if (auto moved = keyfit::transposed(codes, semitones)) {
-        job = keyfit::makeJob(job.definitionPath, job.tempo, *moved);
-        exchangeFile = formatJob(job);
-      } else {
-        warnings.push(ascii("a transposition of " + std::to_string(semitones) +
-                            " semitones moves a note off the 38 pitches; not applied"));
-      }
-    }
+    if (std::optional<std::string> problem = transpose(handset, request, job, exchangeFile))
+      warnings.push(ascii(*problem));
     keyfit::Tryout tryout =
         keyfit::makeTryout(handset, job.definitionPath, frame::parseProfile(phone));
     outcome = keyfit::runStep(tryout, job, tryout.profile);

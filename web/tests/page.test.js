@@ -203,7 +203,11 @@ test('a refused melody shows its refused notes, and the transposition fixes it',
   await waitForRun(page, before);
 
   assert.ok(await page.locator('#refusal').isHidden());
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'result-title');
   const moved = await downloaded(page, '#download-job');
+  const auto = await page.evaluate(() =>
+    convert({ ...request(), transpose: 'auto' }, state.phone, state.melody));
+  assert.equal(Buffer.from(auto.job.exchangeFile, 'base64').toString(), moved.toString());
   fs.writeFileSync(path.join(dir, 'moved.txt'), moved);
   assert.match(moved.toString(), /^"[^"]+"\r\n6\r\n120\r\n0\r\n471\r\n435\r\n399\r\n471\r\n435\r\n471\r\n$/);
   const answer = programAnswer('cellkeys_a', dir, 'moved.txt');
