@@ -46,8 +46,8 @@ struct Fixture {
   std::vector<Query> queries;
 };
 
-// A folder of its own for the fixtures; a fresh file name for every fixture, since both
-// readers keep what they have read.
+// A folder of its own for the fixtures; a fresh file name for every fixture, since the
+// system's service may keep what it has read.
 class ProfileCompare : public testing::Test {
  protected:
   void SetUp() override {
@@ -66,9 +66,9 @@ class ProfileCompare : public testing::Test {
   }
 
   static std::string ours(const fs::path& path, const Query& q, int bufferLength) {
-    return encodeShiftJis(readProfileText(path.u32string(), decodeUtf8(q.section),
-                                          decodeUtf8(q.key), decodeUtf8(q.defaultText),
-                                          bufferLength));
+    return encodeShiftJis(profileText(readProfile(path.u32string()), decodeUtf8(q.section),
+                                      decodeUtf8(q.key), decodeUtf8(q.defaultText),
+                                      bufferLength));
   }
 
   static std::string theirs(const fs::path& path, const Query& q, int bufferLength) {
@@ -99,7 +99,7 @@ class ProfileCompare : public testing::Test {
   }
 
   fs::path folder_;
-  static inline int files_ = 0;  // across tests: our reader keeps the last file it read
+  static inline int files_ = 0;  // across tests
 };
 
 TEST_F(ProfileCompare, NamesBlanksAndLines) {

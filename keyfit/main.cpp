@@ -124,7 +124,8 @@ int checkMelody(const Command& command, const keyfit::Handset& handset) {
   const std::u32string path = frame::decodeShiftJis(command.words[2]);
   keyfit::MelodyReport melody;
   try {
-    melody = keyfit::checkMelody(handset, frame::readExchangeJob(path));
+    const frame::ExchangeJob job = frame::readExchangeJob(path);
+    melody = keyfit::checkMelody(handset, job, keyfit::readPhoneFile(job.definitionPath));
   } catch (const frame::RuntimeFailure& failure) {
     if (isFileKind(failure.kind))
       return cannotRead("exchange file", path, failure.kind);

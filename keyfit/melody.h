@@ -60,7 +60,9 @@ struct MelodyReport {
   std::optional<int> transpose;  // semitones up; 0 when nothing is refused
 };
 
-MelodyReport checkMelody(const Handset& handset, const frame::ExchangeJob& job);
+// Checks the melody of `job` with `phoneFile` as the phone definition file it names.
+MelodyReport checkMelody(const Handset& handset, const frame::ExchangeJob& job,
+                         PhoneFile phoneFile);
 
 // A job that cannot be read: the converter fails before it looks at the phone file.
 MelodyReport unreadableJob(const Handset& handset, frame::FailureKind kind);

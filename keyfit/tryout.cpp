@@ -24,8 +24,6 @@ void makeNotesOnly(frame::Profile& profile) {
     setValue(profile, key, std::u32string(kTrialTempo));
 }
 
-// The highest note code; codes above it, and negative ones, have no cell.
-constexpr int16_t kLastNoteCode = frame::kPitchCount * frame::kLengthsPerPitch - 1;
 
 // A quarter rest: the finest-length check times it, whatever the file holds.
 constexpr int16_t kTimingNote = frame::kQuarter;

@@ -1,7 +1,6 @@
 // The browser page's WebAssembly module: one conversion per call, a JSON request in and a
 // JSON result out (the contract is in web/README.md).
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +14,7 @@
 
 #include "frame/exchange.h"
 #include "frame/number.h"
-#include "frame/platform.h"
+#include "frame/run.h"
 #include "frame/shift_jis.h"
 #include "frame/text.h"
 #include "keyfit/json.h"
@@ -28,9 +27,6 @@ namespace {
 
 using keyfit::Json;
 
-// keyfit's report reads the phone definition file from disk: the module's file system holds
-// the page's bytes here.
-constexpr std::u32string_view kPhonePath = U"/phone.ini";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The members of a flat JSON object: strings with their escapes resolved, anything else as
@@ -115,20 +111,19 @@ std::string formatJob(const frame::ExchangeJob& job) {
 }
 
 Json jobJson(const frame::ExchangeJob& job, std::string_view exchangeFile) {
-  frame::KeyTable names;
-  frame::fillNoteNames(names);
   Json notes = Json::array();
   for (size_t n = 1; n < job.noteCodes.size(); ++n) {
     frame::NoteParts parts = frame::splitNoteCode(job.noteCodes[n]);
     bool onTable =
         parts.pitchIndex >= 0 && parts.pitchIndex < frame::kPitchCount && parts.lengthIndex >= 0;
     std::u32string_view length = onTable ? frame::lengthTag(parts.lengthIndex) : U"";
-    notes.push(
-        Json::object()
-            .add("note", Json::number(static_cast<int64_t>(n)))
-            .add("code", Json::number(job.noteCodes[n]))
-            .add("name", onTable ? Json::str(names.noteName(parts.pitchIndex)) : Json::null())
-            .add("length", length.empty() ? Json::null() : Json::str(length)));
+    notes.push(Json::object()
+                   .add("note", Json::number(static_cast<int64_t>(n)))
+                   .add("code", Json::number(job.noteCodes[n]))
+                   .add("name", onTable
+                                    ? Json::str(std::u32string(frame::pitchName(parts.pitchIndex)))
+                                    : Json::null())
+                   .add("length", length.empty() ? Json::null() : Json::str(length)));
   }
   std::optional<double> tempo = frame::numberValue(job.tempo);
   char tempoText[32] = "";
@@ -140,34 +135,57 @@ Json jobJson(const frame::ExchangeJob& job, std::string_view exchangeFile) {
       .add("exchangeFile", ascii(base64(exchangeFile)));
 }
 
-Json answerJson(const keyfit::Outcome& outcome) {
+// The converter's answer: its result text (Shift_JIS) or its failure message.
+struct Answer {
+  bool passed = false;
+  std::string resultBytes;
+  std::u32string message;
+  std::optional<int64_t> noteNumber;
+};
+
+Json answerJson(const Answer& answer) {
   Json lines = Json::array();
-  for (size_t at = 0; outcome.passed && at < outcome.resultText.size();) {
-    size_t end = outcome.resultText.find(frame::kCrLf, at);
+  const std::u32string resultText = frame::decodeShiftJis(answer.resultBytes);
+  for (size_t at = 0; answer.passed && at < resultText.size();) {
+    size_t end = resultText.find(frame::kCrLf, at);
     if (end == std::u32string::npos)
-      end = outcome.resultText.size();
+      end = resultText.size();
     lines.push(Json::object()
-                   .add("text", Json::str(outcome.resultText.substr(at, end - at)))
+                   .add("text", Json::str(resultText.substr(at, end - at)))
                    .add("note", Json::null()));
     at = end + frame::kCrLf.size();
   }
-  std::string file = outcome.passed ? frame::formatSuccessRecord(outcome.resultText)
-                                    : frame::formatFailureRecord(outcome.message);
+  std::string file = answer.passed ? frame::formatSuccessRecord(answer.resultBytes)
+                                   : frame::formatFailureRecord(answer.message);
   return Json::object()
-      .add("ok", Json::flag(outcome.passed))
+      .add("ok", Json::flag(answer.passed))
       .add("lines", std::move(lines))
-      .add("message", outcome.passed ? Json::null() : Json::str(outcome.message))
+      .add("message", answer.passed ? Json::null() : Json::str(answer.message))
       .add("failedNote",
-           outcome.noteNumber && !outcome.passed ? Json::number(*outcome.noteNumber) : Json::null())
+           answer.noteNumber && !answer.passed ? Json::number(*answer.noteNumber) : Json::null())
       .add("answerFile", ascii(base64(file)));
 }
 
-keyfit::MelodyReport reportOn(const keyfit::Handset& handset, frame::ExchangeJob job) {
-  std::u32string named = job.definitionPath;
-  job.definitionPath = kPhonePath;
-  keyfit::MelodyReport report = keyfit::checkMelody(handset, job);
-  report.job.definitionPath = named;
-  return report;
+keyfit::PhoneFile phoneFileOf(std::string_view bytes) {
+  keyfit::PhoneFile file;
+  file.bytes = bytes;
+  file.index = frame::parseProfile(bytes);
+  return file;
+}
+
+Answer convertInMemory(const keyfit::Handset& handset, const frame::ExchangeJob& job,
+                       std::string_view phone) {
+  frame::ResultText text;
+  frame::ConversionOutcome outcome =
+      frame::convertJob(*handset.converter, job, frame::parseProfile(phone), text);
+  Answer answer;
+  answer.passed = outcome.succeeded();
+  if (answer.passed)
+    answer.resultBytes = text.finish();
+  else
+    answer.message = *outcome.failureMessage;
+  answer.noteNumber = outcome.noteNumber;
+  return answer;
 }
 
 // The exchange file as the converter reads it: pasted text arrives as UTF-8 with a mark.
@@ -181,11 +199,13 @@ std::string jobBytes(std::string_view melody) {
 // that leaves no note refused), rewriting the exchange file; returns the problem, if any.
 std::optional<std::string> transpose(const keyfit::Handset& handset,
                                      const std::map<std::string, std::string>& request,
-                                     frame::ExchangeJob& job, std::string& exchangeFile) {
+                                     std::string_view phone, frame::ExchangeJob& job,
+                                     std::string& exchangeFile) {
   auto asked = request.find("transpose");
-  int semitones = asked == request.end()    ? 0
-                  : asked->second == "auto" ? reportOn(handset, job).transpose.value_or(0)
-                                            : std::atoi(asked->second.c_str());
+  int semitones = asked == request.end() ? 0
+                  : asked->second == "auto"
+                      ? keyfit::checkMelody(handset, job, phoneFileOf(phone)).transpose.value_or(0)
+                      : std::atoi(asked->second.c_str());
   if (semitones == 0)
     return std::nullopt;
   std::vector<int16_t> codes(job.noteCodes.begin() + 1, job.noteCodes.end());
@@ -204,28 +224,26 @@ Json convertJob(const keyfit::Handset& handset, const std::map<std::string, std:
   Json warnings = Json::array();
   std::string exchangeFile = jobBytes(melody);
   frame::ExchangeJob job;
-  keyfit::Outcome outcome;
+  Answer answer;
   std::optional<keyfit::MelodyReport> report;
   try {
     job = frame::parseExchangeJob(exchangeFile);
   } catch (...) {
     frame::FailureKind kind = frame::kindOfCurrentException();
-    outcome.message = frame::runtimeFailureMessage(
+    answer.message = frame::runtimeFailureMessage(
         frame::failureDescription(*handset.converter, kind), std::nullopt);
     report = keyfit::unreadableJob(handset, kind);
   }
   if (!report) {
-    if (std::optional<std::string> problem = transpose(handset, request, job, exchangeFile))
+    if (std::optional<std::string> problem = transpose(handset, request, phone, job, exchangeFile))
       warnings.push(ascii(*problem));
-    keyfit::Tryout tryout =
-        keyfit::makeTryout(handset, job.definitionPath, frame::parseProfile(phone));
-    outcome = keyfit::runStep(tryout, job, tryout.profile);
-    report = reportOn(handset, job);
+    answer = convertInMemory(handset, job, phone);
+    report = keyfit::checkMelody(handset, job, phoneFileOf(phone));
   }
   return result.add("errors", Json::array())
       .add("warnings", std::move(warnings))
       .add("job", jobJson(job, exchangeFile))
-      .add("answer", answerJson(outcome))
+      .add("answer", answerJson(answer))
       .add("report", keyfit::melodyJson(*report));
 }
 
@@ -241,11 +259,6 @@ Json convertRequest(std::string_view requestJson, std::string_view phone, std::s
         .add("converter", ascii(request["converter"]))
         .add("errors", Json::array().push(
                            message("melody files of format \"" + format + "\" are not read yet")));
-  // keyfit's report takes the phone definition file from disk. Emscripten starts with a umask
-  // of 0777, under which a new file could not be read back.
-  umask(022);
-  if (frame::platform::writeWholeFile(std::u32string(kPhonePath), phone))
-    return Json::object().add("errors", Json::array().push(message("no room for the phone file")));
   return convertJob(*handset, request, phone, melody);
 }
 
