@@ -98,8 +98,6 @@ set(CPACK_PACKAGE_DESCRIPTION
 types into one handset's built-in ringtone composer. A melody editor writes an exchange
 file, starts a converter with its path and reads the answer back from the same file. keyfit
 checks phone definition files and melodies against a converter and reports every problem.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX packages)
 if(WIN32)
