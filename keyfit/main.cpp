@@ -11,6 +11,7 @@
 #include "keyfit/melody.h"
 #include "keyfit/output.h"
 #include "keyfit/phone_check.h"
+#include "project_version.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ CONVERTER is one of cellkeys_a, cellkeys_b, cellkeys_c, cellkeys_d, cellkeys_e, 
 phskeys_b, phskeys_c, phskeys_d.
 
 Options:
-  --json   the report as JSON instead of text
-  --help   this text
+  --json      the report as JSON instead of text
+  --help      this text
+  --version   the version of keyfit
 
 Exit status: 0 when nothing would fail, 1 when something would, 2 for a usage error or a
 file named here that cannot be read.
@@ -77,6 +79,7 @@ struct Command {
   std::vector<std::string> words;  // command, converter, file
   bool json = false;
   bool help = false;
+  bool version = false;
 };
 
 // Options may stand anywhere; returns the problem, or an empty text.
@@ -87,12 +90,14 @@ std::string parseArguments(int argc, char** argv, Command& command) {
       command.json = true;
     else if (argument == "--help" || argument == "-h")
       command.help = true;
+    else if (argument == "--version")
+      command.version = true;
     else if (argument.starts_with("-") && argument.size() > 1)
       return "unknown option " + std::string(argument);
     else
       command.words.emplace_back(argument);
   }
-  if (command.help)
+  if (command.help || command.version)
     return "";
   if (command.words.empty())
     return "no command given";
@@ -144,6 +149,10 @@ int main(int argc, char** argv) {
     return usageError(problem);
   if (command.help) {
     write(stdout, kHelp);
+    return kNothingFails;
+  }
+  if (command.version) {
+    write(stdout, "keyfit " + std::string(kProjectVersion) + "\n");
     return kNothingFails;
   }
   const keyfit::Handset& handset = *keyfit::findHandset(command.words[1]);

@@ -13,52 +13,11 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "${1:-$repo/build-win}" && cd "${1:-$repo/build-win}" && pwd)
 jobs=${JOBS:-2}
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-install_missing() {
-  missing=""
-  command -v cmake >/dev/null || missing="$missing cmake"
-  command -v make >/dev/null || missing="$missing make"
-  command -v i686-w64-mingw32-g++-posix >/dev/null || missing="$missing g++-mingw-w64-i686"
-  command -v wine >/dev/null || missing="$missing wine"
-  dpkg -s wine32:i386 >/dev/null 2>&1 || missing="$missing wine32:i386"
-  command -v locale-gen >/dev/null || missing="$missing locales"
-  [ -d /usr/src/googletest ] || missing="$missing googletest"
-  if [ -n "$missing" ]; then
-    echo "installing:$missing"
-    as_root dpkg --add-architecture i386
-    as_root apt-get update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
-  fi
-  # Wine takes its ANSI code page from the Unix locale: ja_JP.UTF-8 gives 932.
-  if ! locale -a | grep -qi '^ja_JP\.utf-\?8$'; then
-    echo "generating the ja_JP.UTF-8 locale"
-    as_root sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen ||
-      echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-    as_root locale-gen
-  fi
-}
-
-install_missing
-
-export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko
-unset DISPLAY                                # the programs open no window
+. "$repo/tools/windows-env.sh"
+install_windows_tools
 
 cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" -DWERROR=ON
 cmake --build "$build" -j "$jobs"
-
-# Wine takes the ANSI code page from the locale at each start.
-export LC_ALL=ja_JP.UTF-8
-# One Wine server and its system processes for all tests, started here so that no test's
-# output stays open in them; wineboot creates the prefix the first time.
-mkdir -p "$WINEPREFIX"
-wineserver --persistent
-trap 'wineserver --kill || true' EXIT
-wineboot --init
+start_wine "$build/wine-prefix"
 cd "$build"
 ctest --output-on-failure -j "$jobs"
