@@ -1,14 +1,23 @@
 #include "frame/run.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "frame/number.h"
 #include "frame/platform.h"
 #include "frame/text.h"
+#include "project_version.h"
 
 namespace frame {
 
 namespace {
+
+constexpr std::string_view kUsageDetails =
+    "The exchange file holds the phone definition file's path, the note count, the tempo and\n"
+    "the note codes; the answer replaces it: a success record with the key presses, or a\n"
+    "failure record. Both files are Shift_JIS text.\n"
+    "  -h, --help   this text\n"
+    "  --version    the program's version\n";
 
 // The note's length in quarter notes' parts: the finest note decides how fast the handset
 // must play.
@@ -49,6 +58,34 @@ int writeFailureOrReport(const std::u32string& path, const Converter& converter,
   return 1;
 }
 
+std::string usageLine(const Converter& converter) {
+  return "usage: " + std::string(converter.programName) +
+         " EXCHANGE_FILE   (converts the job in the file and writes the answer into it)";
+}
+
+void print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// A person at a console, who gets the usage or the version instead of a conversion; empty
+// for an exchange file's path. The host editor always names a file.
+std::optional<int> answerPerson(const std::u32string& argumentText, const Converter& converter) {
+  if (argumentText.empty()) {
+    platform::reportToConsole(usageLine(converter));
+    return 1;
+  }
+  if (argumentText == U"-h" || argumentText == U"--help") {
+    print(usageLine(converter) + "\n" + std::string(kUsageDetails));
+    return 0;
+  }
+  if (argumentText == U"--version") {
+    print(std::string(converter.programName) + " " + std::string(kProjectVersion) + "\n");
+    return 0;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::u32string_view failureDescription(const Converter& converter, FailureKind kind) {
@@ -75,6 +112,8 @@ ConversionOutcome convertJob(const Converter& converter, const ExchangeJob& job,
 }
 
 int runConverter(const std::u32string& argumentText, const Converter& converter) {
+  if (std::optional<int> status = answerPerson(argumentText, converter))
+    return *status;
   std::optional<int64_t> noteNumber;  // where a failure to write the answer happens
   std::u32string message;
   try {
