@@ -104,9 +104,11 @@ open_place() {
   why="no folder from mktemp -d that nobody can enter"
   place=$(mktemp -d) && chmod 755 "$place" && mkdir "$place/bin" || return 1
   for program in $programs; do cp "$bin/$program" "$place/bin/" || return 1; done
-  # Without an argument a converter writes nothing and exits with 1; 126 and 127 are
-  # setpriv's "cannot run it" (a folder on the way closed to nobody, or mounted noexec).
-  $as_user "$place/bin/${programs%% *}" >/dev/null 2>&1
+  # Without an argument a converter writes nothing and exits with 1; 126 and 127 are the
+  # shell's "cannot run it" (a folder on the way closed to nobody, or mounted noexec). Not
+  # setpriv itself: it starts the program while it still holds root's capabilities.
+  # shellcheck disable=SC2016  # $0 is for the shell of nobody
+  $as_user sh -c '"$0"' "$place/bin/${programs%% *}" >/dev/null 2>&1
   [ $? -lt 126 ] || { why="nobody cannot run a program copied into $place" && return 1; }
 }
 
