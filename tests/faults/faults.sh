@@ -232,7 +232,7 @@ describe() {
   elif [ ! -e "$1" ]; then
     echo "nothing (no file)"
   elif [ ! -r "$1" ]; then
-    echo "$(wc -c <"$1") bytes (unreadable)"
+    echo "$(stat -c %s "$1") bytes (unreadable)"
   else
     start=$(head -c 72 "$1" | iconv -c -f CP932 -t UTF-8 | awk '{ sub(/\r$/, ""); printf "%s|", $0 }')
     echo "$(wc -c <"$1") bytes: $start"
