@@ -56,6 +56,24 @@ std::string earliestListed(const Json& report) {
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
+// What keyfit's report and exit status get wrong about the converter's answer: its failure
+// message (UTF-8), or none for a success. Empty when nothing.
+std::string reportProblem(const Json& report, int status,
+                          const std::optional<std::string>& failure) {
+  if (status != (failure ? 1 : 0))
+    return "keyfit exits " + std::to_string(status);
+  if (!failure)
+    return earliestListed(report) == "none"
+               ? ""
+               : "keyfit lists a problem at note " + earliestListed(report);
+  const std::string& answer = member(member(report, "answer"), "message").text;
+  if (answer != *failure)
+    return "keyfit's answer is " + answer;
+  if (earliestListed(report) != namedNote(*failure))
+    return "keyfit's earliest problem is at note " + earliestListed(report);
+  return "";
+}
+
 }  // namespace
 
 std::string keyfitDisagreement(const fs::path& keyfit, const std::string& arguments,
@@ -66,8 +84,8 @@ std::string keyfitDisagreement(const fs::path& keyfit, const std::string& argume
   const fs::path copy = folder / "agreement_job.txt";
   const fs::path capture = folder / "agreement";
   writeFile(copy, readFile(systemPath(job)));
-  fs::path program = keyfit.parent_path() / (converter + keyfit.extension().string());
-  runProgram(program, inQuotes(caseText(copy)), capture);
+  runProgram(keyfit.parent_path() / (converter + keyfit.extension().string()),
+             inQuotes(caseText(copy)), capture);
   std::optional<frame::AnswerRecord> answer = frame::parseAnswerRecord(readFile(copy));
   if (!answer)
     return converter + " leaves no answer";
@@ -77,17 +95,8 @@ std::string keyfitDisagreement(const fs::path& keyfit, const std::string& argume
 
   Ran checked = runProgram(keyfit, "melody " + converter + " --json " + inQuotes(job), capture);
   std::optional<Json> report = keyfit::parseJson(checked.out);
-  std::string problem;
-  if (!report)
-    problem = "keyfit writes no JSON document";
-  else if (checked.status != (failure ? 1 : 0))
-    problem = "keyfit exits " + std::to_string(checked.status);
-  else if (!failure && earliestListed(*report) != "none")
-    problem = "keyfit lists a problem at note " + earliestListed(*report);
-  else if (failure && member(member(*report, "answer"), "message").text != *failure)
-    problem = "keyfit's answer is " + member(member(*report, "answer"), "message").text;
-  else if (failure && earliestListed(*report) != namedNote(*failure))
-    problem = "keyfit's earliest problem is at note " + earliestListed(*report);
+  std::string problem =
+      report ? reportProblem(*report, checked.status, failure) : "keyfit writes no JSON document";
   if (problem.empty())
     return "";
   return problem + "\n--- " + converter + " answers: " + (failure ? *failure : "success");
