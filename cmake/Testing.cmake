@@ -18,17 +18,22 @@ function(add_unit_tests name)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# End-to-end cases of a converter: every *.case file in `folder` runs through the real
-# program (see tests/README.md for the case format). A Windows program is also checked to be
-# of the GUI subsystem, so that its start opens no console window.
-function(add_converter_cases program folder)
+# End-to-end cases of a program: every *.case file in `folder` runs through the real program
+# (see tests/README.md for the case format); further arguments are options of case_runner.
+function(add_program_cases program folder)
   file(GLOB cases CONFIGURE_DEPENDS ${folder}/*.case)
   foreach(case ${cases})
     get_filename_component(case_name ${case} NAME_WE)
     add_test(NAME e2e.${program}.${case_name}
-             COMMAND case_runner $<TARGET_FILE:${program}> ${case}
+             COMMAND case_runner ${ARGN} $<TARGET_FILE:${program}> ${case}
                      ${CMAKE_BINARY_DIR}/e2e/${program}/${case_name})
   endforeach()
+endfunction()
+
+# End-to-end cases of a converter. A Windows program is also checked to be of the GUI
+# subsystem, so that its start opens no console window.
+function(add_converter_cases program folder)
+  add_program_cases(${program} ${folder})
   if(WIN32)
     add_test(NAME gui_subsystem.${program}
              COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}>

@@ -124,4 +124,19 @@ void writeFailureRecord(const std::u32string& path, std::u32string_view message)
   writeOrFail(path, formatFailureRecord(message));
 }
 
+std::optional<AnswerRecord> parseAnswerRecord(std::string_view bytes) {
+  constexpr std::string_view kSuccessHead = "\"True\r\n\"\r\n\"";
+  constexpr std::string_view kFailureHead = "#FALSE#\r\n\"";
+  constexpr std::string_view kTail = "\"\r\n";
+  AnswerRecord record;
+  record.success = bytes.starts_with(kSuccessHead);
+  std::string_view head = record.success ? kSuccessHead : kFailureHead;
+  if (!bytes.starts_with(head) || bytes.size() < head.size() + kTail.size() ||
+      !bytes.ends_with(kTail))
+    return std::nullopt;
+  record.text =
+      decodeShiftJis(bytes.substr(head.size(), bytes.size() - head.size() - kTail.size()));
+  return record;
+}
+
 }  // namespace frame

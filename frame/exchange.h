@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,15 @@ std::string formatFailureRecord(std::u32string_view message);
 // Rewrite the exchange file with an answer; throw the file kinds.
 void writeSuccessRecord(const std::u32string& path, std::string_view resultBytes);
 void writeFailureRecord(const std::u32string& path, std::u32string_view message);
+
+// An answer read back from the exchange file.
+struct AnswerRecord {
+  bool success = false;  // the success record; else the failure record
+  std::u32string text;   // the result text, or the failure message
+};
+
+// Reads back what formatSuccessRecord or formatFailureRecord wrote; nullopt for any other
+// bytes (a job that was never answered, a record cut short).
+std::optional<AnswerRecord> parseAnswerRecord(std::string_view bytes);
 
 }  // namespace frame

@@ -112,5 +112,37 @@ TEST(Records, AreWrittenExactlyInShiftJis) {
             "\x81\x46\"\r\n");
 }
 
+TEST(Records, ReadBackAsWritten) {
+  // ソ ends with the byte of a backslash; a quote may stand inside the text.
+  const std::u32string texts[] = {U"", U" 1= [1]\r\n", U"a\"b\"\r\n", U"ソ表\r\n処理中音符番号：3"};
+  for (const std::u32string& text : texts) {
+    SCOPED_TRACE(encodeUtf8(text));
+    std::optional<AnswerRecord> success = parseAnswerRecord(successRecordOf(text));
+    ASSERT_TRUE(success);
+    EXPECT_TRUE(success->success);
+    EXPECT_EQ(success->text, text);
+    std::optional<AnswerRecord> failure = parseAnswerRecord(formatFailureRecord(text));
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->success);
+    EXPECT_EQ(failure->text, text);
+  }
+}
+
+TEST(Records, OtherBytesAreNoAnswer) {
+  const std::string_view others[] = {
+      "",
+      "\"p.ini\"\r\n1\r\n120\r\n0\r\n471\r\n",  // a job never answered
+      "\"True\r\n\"\r\n\" 1= [1]\r\n",          // cut before its end
+      "#FALSE#\r\n\"Disk full\r\n",
+      "#FALSE#\r\n\"\r\n",  // the tail would overlap the head
+      "#FALSE#\r\n",
+      "\"True\r\n\"\r\n\"",
+  };
+  for (std::string_view bytes : others) {
+    SCOPED_TRACE(bytes);
+    EXPECT_FALSE(parseAnswerRecord(bytes));
+  }
+}
+
 }  // namespace
 }  // namespace frame

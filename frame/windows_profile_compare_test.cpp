@@ -67,8 +67,7 @@ class ProfileCompare : public testing::Test {
 
   static std::string ours(const fs::path& path, const Query& q, int bufferLength) {
     return encodeShiftJis(profileText(readProfile(path.u32string()), decodeUtf8(q.section),
-                                      decodeUtf8(q.key), decodeUtf8(q.defaultText),
-                                      bufferLength));
+                                      decodeUtf8(q.key), decodeUtf8(q.defaultText), bufferLength));
   }
 
   static std::string theirs(const fs::path& path, const Query& q, int bufferLength) {

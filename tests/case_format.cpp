@@ -53,7 +53,9 @@ SectionOptions optionsOf(const std::vector<std::string>& header, size_t first) {
   return options;
 }
 
-// One line's bytes: text encoded, escapes (when on) giving raw bytes.
+// One line's bytes: text encoded, escapes (when on) giving raw bytes. Escapes are read in the
+// UTF-8 text, before encoding: the second byte of a Shift_JIS character may be 0x5C, a
+// backslash, and must stay part of its character.
 std::string lineBytes(std::string_view line, const SectionOptions& options) {
   auto encode = [&](std::string_view utf8) {
     return options.shiftJis ? frame::encodeShiftJis(frame::decodeUtf8(utf8)) : std::string(utf8);
@@ -104,42 +106,70 @@ std::vector<std::string> expandRepeats(const std::vector<std::string_view>& line
   return expanded;
 }
 
+// What the placeholders of a case stand for.
+struct Placeholders {
+  std::string folder;      // @DIR@
+  std::string jsonFolder;  // @DIR_JSON@: as a JSON string writes it
+
+  // `text` with the placeholders replaced; in a section with escapes, the backslashes of a
+  // Windows folder must survive escape processing.
+  std::string apply(std::string text, bool escapes) const {
+    std::string dir = folder;
+    std::string jsonDir = jsonFolder;
+    if (escapes) {
+      replaceAll(dir, "\\", "\\\\");
+      replaceAll(jsonDir, "\\", "\\\\");
+    }
+    replaceAll(text, "@DIR_JSON@", jsonDir);
+    replaceAll(text, "@DIR@", dir);
+    return text;
+  }
+};
+
 std::string sectionBytes(const std::vector<std::string_view>& lines, const SectionOptions& options,
-                         const std::string& folder) {
+                         const Placeholders& placeholders) {
   std::vector<std::string> expanded = expandRepeats(lines);
   std::string bytes;
-  // A Windows folder's backslashes must survive escape processing.
-  std::string folderText = folder;
-  if (options.escapes)
-    replaceAll(folderText, "\\", "\\\\");
   for (size_t i = 0; i < expanded.size(); ++i) {
-    replaceAll(expanded[i], "@DIR@", folderText);
-    bytes += lineBytes(expanded[i], options);
+    bytes += lineBytes(placeholders.apply(expanded[i], options.escapes), options);
     if (i + 1 < expanded.size() || options.finalLineEnd)
       bytes += options.lineEnd;
   }
   return bytes;
 }
 
+// The run that `expected`, `stdout`, `stderr` and `exit` are about: the last one begun.
+Run& currentRun(Case& parsed) {
+  if (parsed.runs.empty())
+    parsed.runs.emplace_back();
+  return parsed.runs.back();
+}
+
 void takeSection(Case& parsed, const std::vector<std::string>& header,
-                 const std::vector<std::string_view>& lines, const std::string& folder) {
+                 const std::vector<std::string_view>& lines, const Placeholders& placeholders) {
   const std::string& kind = header.at(0);
+  auto bytes = [&](size_t firstOption) {
+    return sectionBytes(lines, optionsOf(header, firstOption), placeholders);
+  };
   if (kind == "file") {
-    parsed.files.push_back({header.at(1), sectionBytes(lines, optionsOf(header, 2), folder)});
+    parsed.files.push_back({header.at(1), bytes(2)});
   } else if (kind == "job") {
-    parsed.files.push_back({parsed.jobName, sectionBytes(lines, optionsOf(header, 1), folder)});
+    parsed.files.push_back({parsed.jobName, bytes(1)});
   } else if (kind == "jobname") {
     parsed.jobName = std::string(lines.at(0));
   } else if (kind == "folder") {
     parsed.folders.push_back(header.at(1));
   } else if (kind == "args") {
-    parsed.arguments = std::string(lines.at(0));
-    replaceAll(parsed.arguments, "@DIR@", folder);
+    parsed.runs.emplace_back().arguments =
+        placeholders.apply(lines.empty() ? "" : std::string(lines.at(0)), false);
   } else if (kind == "expected") {
-    parsed.hasExpected = true;
-    parsed.expected = sectionBytes(lines, optionsOf(header, 1), folder);
+    currentRun(parsed).expected = bytes(1);
+  } else if (kind == "stdout") {
+    currentRun(parsed).standardOutput = bytes(1);
+  } else if (kind == "stderr") {
+    currentRun(parsed).standardError = bytes(1);
   } else if (kind == "exit") {
-    parsed.exitStatus = std::stoi(std::string(lines.at(0)));
+    currentRun(parsed).exitStatus = std::stoi(std::string(lines.at(0)));
   } else if (kind != "about") {
     throw std::runtime_error("unknown section " + kind);
   }
@@ -148,6 +178,9 @@ void takeSection(Case& parsed, const std::vector<std::string>& header,
 }  // namespace
 
 Case parseCase(std::string_view text, const std::string& folder) {
+  std::string jsonFolder = folder;
+  replaceAll(jsonFolder, "\\", "\\\\");
+  const Placeholders placeholders{folder, jsonFolder};
   Case parsed;
   std::vector<std::string> header;
   std::vector<std::string_view> lines;
@@ -159,7 +192,7 @@ Case parseCase(std::string_view text, const std::string& folder) {
     if (!lines.empty() && lines.back().empty())
       lines.pop_back();
     try {
-      takeSection(parsed, header, lines, folder);
+      takeSection(parsed, header, lines, placeholders);
     } catch (const std::exception& error) {
       throw std::runtime_error("section ending at line " + std::to_string(lineNumber) + ": " +
                                error.what());
@@ -176,7 +209,32 @@ Case parseCase(std::string_view text, const std::string& folder) {
     }
   }
   finish();
+  currentRun(parsed);
   return parsed;
+}
+
+std::vector<std::string> argumentWords(std::string_view arguments) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (char c : arguments) {
+    if ((c == ' ' || c == '\t') && !quoted) {
+      if (inWord)
+        words.push_back(word);
+      word.clear();
+      inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '"')
+      quoted = !quoted;
+    else
+      word += c;
+  }
+  if (inWord)
+    words.push_back(word);
+  return words;
 }
 
 std::string showBytes(std::string_view bytes) {

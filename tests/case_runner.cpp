@@ -1,131 +1,120 @@
-// Runs one end-to-end case through a real converter program:
-//   case_runner PROGRAM CASE_FILE WORK_FOLDER
-// Lays out the case's files in WORK_FOLDER, starts PROGRAM with the exchange file's path,
-// and compares the exchange file's bytes and the exit status with what the case expects.
-//
-// Names and arguments in a case are Unicode text; they reach the system as the converters'
-// own platform layer hands paths over: Shift_JIS bytes on POSIX, UTF-16 on Windows. On
-// Windows the program gets the argument text unchanged on its command line.
-
-#include <cstdlib>
+// Runs one end-to-end case through a real program:
+//   case_runner [--keyfit] PROGRAM CASE_FILE WORK_FOLDER
+// Lays out the case's files in WORK_FOLDER, starts PROGRAM once per run of the case, and
+// compares the exchange file's bytes, the standard output and error and the exit status with
+// what the case expects (tests/README.md). With --keyfit, PROGRAM is keyfit, and every run
+// `melody CONVERTER ... FILE` is also checked against the converter beside it
+// (tests/keyfit_agreement.h).
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string_view>
 
-#include "frame/shift_jis.h"
 #include "frame/text.h"
 #include "tests/case_format.h"
+#include "tests/keyfit_agreement.h"
+#include "tests/program.h"
 #include "tests/support.h"
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using testsupport::readFile;
-using testsupport::writeFile;
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
-
-#ifdef _WIN32
-
-std::wstring systemText(const std::string& utf8) {
-  return fs::path(frame::decodeUtf8(utf8)).wstring();
+// A program's text output: a Windows program in text mode writes CR LF for each LF.
+std::string withLfLineEnds(std::string text) {
+  testsupport::replaceAll(text, "\r\n", "\n");
+  return text;
 }
 
-fs::path systemPath(const std::string& utf8) { return fs::path(frame::decodeUtf8(utf8)); }
-
-// A path as a case's text names it: UTF-8, in Windows form.
-std::string caseText(const fs::path& path) {
-  std::u8string text = fs::path(path).make_preferred().u8string();
-  return std::string(text.begin(), text.end());
+// UTF-8 text as it stands, other bytes as Shift_JIS; CR and LF made visible.
+std::string showText(const std::string& bytes) {
+  if (frame::encodeUtf8(frame::decodeUtf8(bytes)) != bytes)
+    return cases::showBytes(bytes);
+  std::string shown;
+  for (char c : bytes)
+    shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n\n") : std::string(1, c);
+  return shown;
 }
 
-// Starts the program with exactly `arguments` after its quoted name; returns its exit code.
-int run(const fs::path& program, const std::string& arguments) {
-  std::wstring line = L"\"" + program.wstring() + L"\" " + systemText(arguments);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    std::cerr << "cannot start " << program.string() << ": error " << GetLastError() << "\n";
-    return -1;
+bool same(const std::string& what, const std::string& got, const std::string& expected,
+          std::string (*show)(const std::string&)) {
+  if (got == expected)
+    return true;
+  std::cerr << "--- " << what << ":\n"
+            << show(got) << "\n--- expected:\n"
+            << show(expected) << "\n";
+  return false;
+}
+
+std::string showExchange(const std::string& bytes) { return cases::showBytes(bytes); }
+
+struct Setting {
+  fs::path program;
+  fs::path folder;
+  bool keyfit = false;
+};
+
+bool checkRun(const Setting& setting, const cases::Case& test, const cases::Run& run) {
+  const std::string arguments = run.arguments.value_or(
+      "\"" + testsupport::caseText(setting.folder) + "/" + test.jobName + "\"");
+  testsupport::Ran ran =
+      testsupport::runProgram(setting.program, arguments, fs::path(setting.folder).concat(".run"));
+  const std::string label = "[" + arguments + "] ";
+  bool passed = true;
+  if (ran.status != run.exitStatus) {
+    std::cerr << label << "exit status " << ran.status << ", expected " << run.exitStatus << "\n";
+    passed = false;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+  if (run.expected) {
+    fs::path job = setting.folder / testsupport::systemPath(test.jobName);
+    std::string answer = fs::is_regular_file(job) ? readFile(job) : std::string();
+    passed &= same(label + "the exchange file holds", answer, *run.expected, showExchange);
+  }
+  if (run.standardOutput)
+    passed &= same(label + "standard output", withLfLineEnds(ran.out),
+                   withLfLineEnds(*run.standardOutput), showText);
+  if (run.standardError)
+    passed &= same(label + "standard error", withLfLineEnds(ran.err),
+                   withLfLineEnds(*run.standardError), showText);
+  std::vector<std::string> words = cases::argumentWords(arguments);
+  if (setting.keyfit && words.size() >= 3 && words[0] == "melody" && run.exitStatus != 2) {
+    std::string problem =
+        testsupport::keyfitDisagreement(setting.program, arguments, setting.folder);
+    if (!problem.empty()) {
+      std::cerr << label << "disagreement with the converter: " << problem << "\n";
+      passed = false;
+    }
+  }
+  return passed;
 }
-
-#else
-
-std::string systemText(const std::string& utf8) {
-  return frame::encodeShiftJis(frame::decodeUtf8(utf8));
-}
-
-fs::path systemPath(const std::string& utf8) { return fs::path(systemText(utf8)); }
-
-// A path as a case's text names it (build folders have plain ASCII names).
-std::string caseText(const fs::path& path) { return path.generic_string(); }
-
-// Starts the program through the shell, which splits the argument text into words.
-int run(const fs::path& program, const std::string& arguments) {
-  std::string line = inQuotes(program.string()) + " " + systemText(arguments);
-  int status = std::system(line.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: case_runner PROGRAM CASE_FILE WORK_FOLDER\n";
+  Setting setting;
+  setting.keyfit = argc == 5 && std::string_view(argv[1]) == "--keyfit";
+  if (argc != 4 && !setting.keyfit) {
+    std::cerr << "usage: case_runner [--keyfit] PROGRAM CASE_FILE WORK_FOLDER\n";
     return 2;
   }
-  fs::path folder = fs::absolute(argv[3]);
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  cases::Case test;
+  char** given = argv + (setting.keyfit ? 2 : 1);
+  setting.program = fs::absolute(given[0]);
+  setting.folder = fs::absolute(given[2]);
   try {
-    test = cases::parseCase(readFile(argv[2]), caseText(folder));
+    fs::remove_all(setting.folder);
+    fs::create_directories(setting.folder);
+    cases::Case test = cases::parseCase(readFile(given[1]), testsupport::caseText(setting.folder));
+    for (const cases::CaseFile& file : test.files)
+      testsupport::writeFile(setting.folder / testsupport::systemPath(file.name), file.bytes);
+    for (const std::string& name : test.folders)
+      fs::create_directories(setting.folder / testsupport::systemPath(name));
+    bool passed = true;
+    for (const cases::Run& run : test.runs)
+      passed &= checkRun(setting, test, run);
+    return passed ? 0 : 1;
   } catch (const std::exception& error) {
-    std::cerr << argv[2] << ": " << error.what() << "\n";
+    std::cerr << given[1] << ": " << error.what() << "\n";
     return 2;
   }
-  for (const cases::CaseFile& file : test.files)
-    writeFile(folder / systemPath(file.name), file.bytes);
-  for (const std::string& name : test.folders)
-    fs::create_directories(folder / systemPath(name));
-
-  fs::path job = folder / systemPath(test.jobName);
-  std::string jobText = caseText(folder) + "/" + test.jobName;
-  std::string arguments = test.arguments.empty() ? inQuotes(jobText) : test.arguments;
-  int status = run(fs::absolute(argv[1]), arguments);
-
-  bool passed = true;
-  if (status != test.exitStatus) {
-    std::cerr << "exit status " << status << ", expected " << test.exitStatus << "\n";
-    passed = false;
-  }
-  if (test.hasExpected) {
-    std::string answer = fs::is_regular_file(job) ? readFile(job) : std::string();
-    if (answer != test.expected) {
-      std::cerr << "--- exchange file holds:\n"
-                << cases::showBytes(answer) << "\n--- expected:\n"
-                << cases::showBytes(test.expected) << "\n";
-      passed = false;
-    }
-  }
-  return passed ? 0 : 1;
 }

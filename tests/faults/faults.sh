@@ -1,34 +1,53 @@
 #!/bin/sh
-# Fault injection through the real programs.
+# Fault injection through the real programs: runs the rows of faults.txt.
 #   tests/faults/faults.sh BIN_FOLDER WORK_FOLDER [TEST...]
-# Each test lays out an exchange file and a phone definition file in WORK_FOLDER/TEST, runs a
-# converter from BIN_FOLDER under /usr/bin/time, and checks the exit status and what the
-# exchange file holds afterwards. It prints one line per run:
+# Each test lays out its files in WORK_FOLDER/TEST, runs a program of BIN_FOLDER under
+# /usr/bin/time, and checks what the row expects. It prints one line per run:
 #   TEST PROGRAM: exit N, T s, M KB peak; the file holds ...
-# Without TEST names every test runs. Exit status: 0 passed, 1 failed, 77 skipped (as root,
-# the permission tests run the converter as nobody with setpriv; without it they are skipped).
+# Without TEST names every row runs. Exit status: 0 passed, 1 failed, 77 skipped.
+#
+# Root passes every permission check, so as root a row that runs "as nobody" drops to the user
+# nobody with setpriv. nobody may not reach BIN_FOLDER or WORK_FOLDER (a clone in root's home or
+# in a folder of mode 700), so such a test runs a copy of the program in a folder of its own
+# from mktemp -d, opened to everyone (TMPDIR chooses where). It is skipped when setpriv or
+# nobody is missing, or when nobody cannot run the copy there.
+# shellcheck disable=SC2317  # functions called through the clauses of the table
 set -u
+set -f # the table's texts are not file name patterns
 if [ $# -lt 2 ]; then
   echo "usage: $0 BIN_FOLDER WORK_FOLDER [TEST...]" >&2
   exit 2
 fi
+here=$(cd "$(dirname "$0")" && pwd)
+table=$here/faults.txt
 bin=$(cd "$1" && pwd)
 work=$2
 shift 2
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+converters="cellkeys_a cellkeys_b cellkeys_c cellkeys_d cellkeys_e phskeys_a phskeys_b phskeys_c phskeys_d"
 
 failed=0
 skipped=0
+context=
 
-# --- files ----------------------------------------------------------------------------------
+# --- texts and files -------------------------------------------------------------------------
 
 sjis() { iconv -f UTF-8 -t CP932; }
 crlf() { awk '{ printf "%s\r\n", $0 }'; }
+trim() { printf '%s' "$1" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'; }
 
-# A phone definition file that every converter can convert c4 quarter notes (code 471) with.
-write_phone() {
-  crlf <<'EOF' | sjis >"$1"
+# text TEXT: TEXT, where "C*N" stands for N times the character C.
+text() {
+  case $1 in
+    ?\*[0-9]*) head -c "${1#??}" /dev/zero | tr '\0' "$(printf '%.1s' "$1")" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+
+# The phone definition file of c4 quarter notes (code 471), for every converter.
+phone_lines() {
+  crlf <<'EOF' | sjis
 [音符]
 c44=[1]
 move_btn=[*]
@@ -54,41 +73,100 @@ tempostep(9)=180
 EOF
 }
 
-# write_job FILE PHONE_PATH CODE...: tempo 120, note code 0, then the codes.
-write_job() {
-  file=$1 phone=$2
-  shift 2
-  {
-    printf '"%s"\r\n%s\r\n120\r\n0\r\n' "$phone" "$#"
-    for code in "$@"; do printf '%s\r\n' "$code"; done
-  } >"$file"
+# job_bytes PHONE_PATH COUNT: tempo 120, note code 0, then COUNT c4 quarter notes.
+job_bytes() {
+  printf '"%s"\r\n%s\r\n120\r\n0\r\n' "$1" "$2"
+  awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++) printf "471\r\n" }'
 }
 
-# write_long_job FILE PHONE_PATH COUNT: COUNT c4 quarter notes.
-write_long_job() {
-  printf '"%s"\r\n%s\r\n120\r\n0\r\n' "$2" "$3" >"$1"
-  awk -v n="$3" 'BEGIN { for (i = 0; i < n; i++) printf "471\r\n" }' >>"$1"
-}
+success_record() { printf '"True\r\n"\r\n" 1= %s\r\n"\r\n' "$(text "$1")"; }
 
-# The answers of cellkeys_a to one c4 quarter note.
-success_one_note() { printf '"True\r\n"\r\n" 1= [1]\r\n"\r\n'; }
-# failure_record DESCRIPTION [NOTE_NUMBER]
+# failure_record MESSAGE[, note N]
 failure_record() {
-  printf '#FALSE#\r\n"%s\r\n' "$1"
-  printf '処理中音符番号：%s"\r\n' "${2:-}" | sjis
+  note=
+  case $1 in *", note "*) note=${1##*, note } ;; esac
+  printf '#FALSE#\r\n"%s\r\n' "${1%, note *}"
+  printf '処理中音符番号：%s"\r\n' "$note" | sjis
 }
 
-# --- running and checking -------------------------------------------------------------------
+# --- the user of "as nobody" -----------------------------------------------------------------
 
-# start_test NAME: a fresh folder $dir for the test's files; $meta beside it for ours.
-start_test() {
-  name=$1
-  dir=$work/$name
-  meta=$work/$name.meta
-  chmod -R u+rwx "$dir" 2>/dev/null
-  rm -rf "$dir" "$meta"
-  mkdir -p "$dir" "$meta"
+as_user=
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  as_user="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups --"
+fi
+
+# open_place: a folder from mktemp -d that nobody can enter, with a copy of the programs in
+# $place/bin. Fails with $why when there is none.
+open_place() {
+  why="running as root without setpriv or a user nobody"
+  [ -n "$as_user" ] || return 1
+  why="no folder from mktemp -d that nobody can enter"
+  place=$(mktemp -d) && chmod 755 "$place" && mkdir "$place/bin" || return 1
+  for program in $programs; do cp "$bin/$program" "$place/bin/" || return 1; done
+  # Without an argument a converter writes nothing and exits with 1; 126 and 127 are the
+  # shell's "cannot run it" (a folder on the way closed to nobody, or mounted noexec). Not
+  # setpriv itself: it starts the program while it still holds root's capabilities.
+  # shellcheck disable=SC2016  # $0 is for the shell of nobody
+  $as_user sh -c '"$0"' "$place/bin/${programs%% *}" >/dev/null 2>&1
+  [ $? -lt 126 ] || { why="nobody cannot run a program copied into $place" && return 1; }
 }
+
+# close_place: removes the folder of open_place, unless the test failed.
+close_place() {
+  [ -n "$place" ] || return 0
+  if [ -z "$this_failed" ]; then
+    chmod -R u+rwx "$place"
+    rm -rf "$place"
+  else
+    echo "  its files are kept in $place"
+  fi
+  place=
+}
+
+# --- setting up ------------------------------------------------------------------------------
+
+setup() {
+  case $* in
+    phone) phone_lines >"$dir/phone.ini" ;;
+    "phone after "*" keys")
+      {
+        phone_lines | head -n 1
+        awk -v n="$3" 'BEGIN { for (i = 0; i < n; i++) printf "k%07d=[%07d]\r\n", i, i }'
+        phone_lines | tail -n +2 # the same section goes on
+      } >"$dir/phone.ini"
+      ;;
+    "phone with "*=*)
+      {
+        printf '[音符]\r\n%s=' "${3%%=*}" | sjis
+        text "${3#*=}"
+        printf '\r\n[音符最大数]\r\nnotemax=10\r\n' | sjis
+      } >"$dir/phone.ini"
+      ;;
+    job | "job "*)
+      count=1 phone=$dir/phone.ini
+      shift
+      [ "${1:-}" = of ] && count=$2 && shift 3
+      [ "${1:-}" = naming ] && phone=$(text "$2")
+      job_bytes "$phone" "$count" >"$meta/job"
+      cp "$meta/job" "$dir/job.txt"
+      ;;
+    "folder "*) mkdir "$dir/$2" ;;
+    "fifo "*) mkfifo "$dir/$2" ;;
+    "mode "*) chmod "$3" "$dir/$2" ;;
+    "nobody owns "*)
+      shift 2
+      if [ "$(id -u)" = 0 ]; then
+        for owned in "$@"; do chown nobody:"$(id -gn nobody)" "$dir/$owned"; done
+      fi
+      ;;
+    "hard link "*) ln "$dir/job.txt" "$dir/$3" ;;
+    *" links to "*) mv "$dir/$1" "$dir/$4" && ln -s "$4" "$dir/$1" ;;
+    *) bad_row "unknown setup: $*" ;;
+  esac
+}
+
+# --- running ---------------------------------------------------------------------------------
 
 # measure COMMAND...: runs it; sets status, took (seconds) and peak (KB of memory).
 measure() {
@@ -105,6 +183,48 @@ EOF
   fi
 }
 
+# run_once PROGRAM: the row's run of one program.
+run_once() {
+  # shellcheck disable=SC2086  # the prefix is a list of words
+  if [ -n "$no_argument" ]; then
+    measure $prefix "$programs_at/$1"
+  else
+    measure $prefix "$programs_at/$1" "$dir/$argument"
+  fi
+  report "$1" "$dir/job.txt"
+  snapshot after
+}
+
+# snapshot WHEN: each file's mode, owner and group, in $meta/WHEN.NAME.
+snapshot() {
+  for file in $(cd "$dir" && ls -A); do
+    stat -c '%a %U %G' "$dir/$file" >"$meta/$1.$file"
+  done
+}
+
+# run_killed PROGRAM STEPS: the full run, timed; then STEPS runs killed ever later.
+run_killed() {
+  run_once "$1"
+  cp "$dir/job.txt" "$meta/answer"
+  full_ms=$(awk -v t="$took" 'BEGIN { printf "%d", t * 1000 + 50 }')
+  step=1
+  while [ "$step" -le "$2" ]; do
+    cp "$meta/job" "$dir/job.txt"
+    "$programs_at/$1" "$dir/job.txt" &
+    sleep "$(awk -v f="$full_ms" -v s="$step" -v n="$2" 'BEGIN { printf "%.3f", f * s / n / 1000 }')"
+    kill -9 $! 2>/dev/null
+    wait $! 2>/dev/null
+    check_all "killed at step $step: "
+    # What a killed run may leave beside the exchange file.
+    find "$dir" -name 'job.txt.??????' -exec rm -f {} +
+    step=$((step + 1))
+  done
+}
+
+report() {
+  echo "$name $1: exit $status, $took s, $peak KB peak; the file holds $(describe "$2")"
+}
+
 # What a path holds, for a person: its size and the start of its text.
 describe() {
   if [ -d "$1" ]; then
@@ -112,426 +232,175 @@ describe() {
   elif [ ! -e "$1" ]; then
     echo "nothing (no file)"
   elif [ ! -r "$1" ]; then
-    echo "$(wc -c <"$1") bytes (unreadable)"
+    echo "$(stat -c %s "$1") bytes (unreadable)"
   else
     start=$(head -c 72 "$1" | iconv -c -f CP932 -t UTF-8 | awk '{ sub(/\r$/, ""); printf "%s|", $0 }')
     echo "$(wc -c <"$1") bytes: $start"
   fi
 }
 
-report() {
-  echo "$name $1: exit $status, $took s, $peak KB peak; the file holds $(describe "$2")"
-}
+# --- checking --------------------------------------------------------------------------------
 
 fail() {
-  echo "  FAILED: $*"
+  echo "  FAILED: $context$*"
   [ -s "$meta/stderr" ] && sed 's/^/  stderr: /' "$meta/stderr" | head -n 5
-  failed=1
+  failed=1 this_failed=1
 }
 
-expect_status() { [ "$status" = "$1" ] || fail "exit status $status, expected $1"; }
-
-# expect_holds FILE: the file holds exactly the bytes of $meta/expected.
-expect_holds() {
+# holds FILE: the file holds exactly the bytes of $meta/expected.
+holds() {
+  [ -r "$1" ] || chmod u+r "$1" 2>/dev/null
   if ! cmp -s "$1" "$meta/expected"; then
-    fail "the file differs from the expected answer"
+    fail "$(basename "$1") differs from the expected bytes"
+    echo "  it holds: $(describe "$1")"
     echo "  expected: $(describe "$meta/expected")"
   fi
 }
 
-# expect_only FILE...: the test's folder holds these names and nothing else (no left-over
-# file of an answer written beside the exchange file).
-expect_only() {
-  found=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
-  wanted=$( [ $# -eq 0 ] || printf '%s\n' "$@" | sort | tr '\n' ' ')
-  [ "$found" = "$wanted" ] || fail "the folder holds '$found', expected '$wanted'"
+check() {
+  file=$dir/job.txt
+  case ${2:-} in holds) file=$dir/$1 && shift ;; esac
+  case $* in
+    "exit "*) [ "$status" = "$2" ] || fail "exit status $status, expected $2" ;;
+    "holds the job or the whole answer")
+      cmp -s "$file" "$meta/job" || cmp -s "$file" "$meta/answer" ||
+        fail "the file holds $(describe "$file")"
+      ;;
+    "holds the job") cp "$meta/job" "$meta/expected" && holds "$file" ;;
+    "holds success "*) success_record "$3" >"$meta/expected" && holds "$file" ;;
+    "holds failure "*)
+      shift 2
+      failure_record "$*" >"$meta/expected" && holds "$file"
+      ;;
+    "a whole record")
+      if head -c 7 "$file" | grep -q '#FALSE#'; then
+        tail -n 1 "$file" | iconv -f CP932 -t UTF-8 | grep -q '^処理中音符番号：[0-9]*"' ||
+          fail "a failure without the note-number line"
+      elif [ "$(wc -l <"$file")" -lt "$(($(wc -l <"$meta/job") - 4))" ]; then
+        fail "$(wc -l <"$file") lines for $(($(wc -l <"$meta/job") - 4)) notes"
+      fi
+      ;;
+    "mode "*)
+      mode=$(cut -d ' ' -f 1 "$meta/after.$2")
+      [ "$mode" = "$3" ] || fail "$2 has mode $mode, expected $3"
+      ;;
+    "same mode and owner")
+      cmp -s "$meta/before.job.txt" "$meta/after.job.txt" ||
+        fail "mode, owner and group $(cat "$meta/after.job.txt"), expected $(cat "$meta/before.job.txt")"
+      ;;
+    *" is a folder") [ -d "$dir/$1" ] || fail "$1 is no longer a folder" ;;
+    *" is a link") [ -L "$dir/$1" ] || fail "$1 is no longer a symbolic link" ;;
+    only | "only "*)
+      shift
+      # shellcheck disable=SC2012  # the tests' names are plain
+      found=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+      wanted=$([ $# -eq 0 ] || printf '%s\n' "$@" | sort | tr '\n' ' ')
+      [ "$found" = "$wanted" ] || fail "the folder holds '$found', expected '$wanted'"
+      ;;
+    "stderr "*)
+      shift
+      grep -qF "$*" "$meta/stderr" || fail "no '$*' on the standard error"
+      ;;
+    *) bad_row "unknown expectation: $*" ;;
+  esac
 }
 
-# Root passes every permission check, so the permission tests run the converter as nobody:
-# "measure $as_user PROGRAM ...". can_drop fails when that is not possible.
-as_user=
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-  as_user="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups --"
-fi
-can_drop() { [ "$(id -u)" != 0 ] || [ -n "$as_user" ]; }
-skip() {
-  echo "$name: SKIPPED: $*"
-  skipped=1
-}
-# give PATH...: hands files to the user the permission tests run as.
-give() { [ "$(id -u)" != 0 ] || chown nobody "$@"; }
-
-# --- the exchange file ----------------------------------------------------------------------
-
-test_job_missing() {
-  start_test job_missing
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "File not found" >"$meta/expected"
-  expect_holds "$dir/job.txt"
-}
-
-test_job_is_a_folder() {
-  start_test job_is_a_folder
-  mkdir "$dir/job.txt"
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 1
-  [ -d "$dir/job.txt" ] || fail "the folder is gone"
-  grep -q "cannot write the answer" "$meta/stderr" || fail "no message on the standard error"
-}
-
-test_job_in_missing_folder() {
-  start_test job_in_missing_folder
-  measure "$bin/cellkeys_a" "$dir/no such folder/job.txt"
-  report cellkeys_a "$dir/no such folder/job.txt"
-  expect_status 1
-  expect_only
-}
-
-test_no_argument() {
-  start_test no_argument
-  measure "$bin/cellkeys_a"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 1
-  grep -q "cannot write the answer" "$meta/stderr" || fail "no message on the standard error"
-}
-
-test_job_read_only() {
-  start_test job_read_only
-  can_drop || { skip "running as root without setpriv"; return; }
-  write_phone "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  cp "$dir/job.txt" "$meta/expected"
-  chmod 444 "$dir/job.txt"
-  chmod 777 "$dir"  # the folder would take a new file: a read-only file must stay anyway
-  give "$dir/job.txt"
-  measure $as_user "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 1
-  expect_holds "$dir/job.txt"
-  expect_only job.txt phone.ini
-}
-
-test_job_unreadable() {
-  start_test job_unreadable
-  can_drop || { skip "running as root without setpriv"; return; }
-  write_phone "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  cp "$dir/job.txt" "$meta/expected"
-  chmod 000 "$dir/job.txt"
-  chmod 777 "$dir"
-  give "$dir/job.txt"
-  measure $as_user "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 1
-  chmod 644 "$dir/job.txt"
-  expect_holds "$dir/job.txt"
-  expect_only job.txt phone.ini
-}
-
-test_job_write_only() {
-  start_test job_write_only
-  can_drop || { skip "running as root without setpriv"; return; }
-  write_phone "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  chmod 200 "$dir/job.txt"
-  chmod 777 "$dir"
-  give "$dir/job.txt"
-  measure $as_user "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  [ "$(stat -c %a "$dir/job.txt")" = 200 ] || fail "mode $(stat -c %a "$dir/job.txt"), expected 200"
-  chmod 644 "$dir/job.txt"
-  failure_record "Permission denied" >"$meta/expected"
-  expect_holds "$dir/job.txt"
-  expect_only job.txt phone.ini
-}
-
-test_job_in_read_only_folder() {
-  start_test job_in_read_only_folder
-  can_drop || { skip "running as root without setpriv"; return; }
-  write_phone "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  give "$dir/job.txt"
-  chmod 555 "$dir"
-  measure $as_user "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  success_one_note >"$meta/expected"
-  expect_holds "$dir/job.txt"
-  expect_only job.txt phone.ini
-}
-
-test_job_read_only_in_read_only_folder() {
-  start_test job_read_only_in_read_only_folder
-  can_drop || { skip "running as root without setpriv"; return; }
-  write_phone "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  cp "$dir/job.txt" "$meta/expected"
-  chmod 444 "$dir/job.txt"
-  give "$dir/job.txt"
-  chmod 555 "$dir"
-  measure $as_user "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 1
-  expect_holds "$dir/job.txt"
-}
-
-# The answer replaces the exchange file with the file's mode, owner and group (a file of
-# nobody's, answered by root, stays nobody's).
-test_job_keeps_mode_and_owner() {
-  start_test job_keeps_mode_and_owner
-  write_phone "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  chmod 640 "$dir/job.txt"
-  [ "$(id -u)" != 0 ] || chown nobody:"$(id -gn nobody)" "$dir/job.txt"
-  before=$(stat -c '%a %U %G' "$dir/job.txt")
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  success_one_note >"$meta/expected"
-  expect_holds "$dir/job.txt"
-  after=$(stat -c '%a %U %G' "$dir/job.txt")
-  [ "$after" = "$before" ] || fail "mode, owner and group $after, expected $before"
-  expect_only job.txt phone.ini
-}
-
-# Two names for one exchange file: rewritten in place, so both names see the answer.
-test_job_with_two_names() {
-  start_test job_with_two_names
-  write_phone "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  ln "$dir/job.txt" "$dir/other.txt"
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  success_one_note >"$meta/expected"
-  expect_holds "$dir/other.txt"
-}
-
-test_job_is_a_link() {
-  start_test job_is_a_link
-  write_phone "$dir/phone.ini"
-  write_job "$dir/real.txt" "$dir/phone.ini" 471
-  ln -s real.txt "$dir/job.txt"
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  [ -L "$dir/job.txt" ] || fail "the link was replaced by a file"
-  success_one_note >"$meta/expected"
-  expect_holds "$dir/real.txt"
-}
-
-# --- the phone definition file --------------------------------------------------------------
-
-test_phone_missing() {
-  start_test phone_missing
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "Type mismatch" >"$meta/expected"
-  expect_holds "$dir/job.txt"
-}
-
-test_phone_is_a_folder() {
-  start_test phone_is_a_folder
-  mkdir "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "Type mismatch" >"$meta/expected"
-  expect_holds "$dir/job.txt"
-}
-
-test_phone_unreadable() {
-  start_test phone_unreadable
-  can_drop || { skip "running as root without setpriv"; return; }
-  write_phone "$dir/phone.ini"
-  chmod 000 "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  give "$dir/job.txt" "$dir/phone.ini"
-  measure $as_user "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "Type mismatch" >"$meta/expected"
-  expect_holds "$dir/job.txt"
-}
-
-# Files without an end: a FIFO that no one writes, and /dev/zero. Read as missing, at once.
-test_phone_is_a_fifo() {
-  start_test phone_is_a_fifo
-  mkfifo "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  measure timeout 20 "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "Type mismatch" >"$meta/expected"
-  expect_holds "$dir/job.txt"
-}
-
-test_phone_is_dev_zero() {
-  start_test phone_is_dev_zero
-  write_job "$dir/job.txt" /dev/zero 471
-  measure timeout 20 "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "Type mismatch" >"$meta/expected"
-  expect_holds "$dir/job.txt"
-}
-
-# --- writes cut short -----------------------------------------------------------------------
-
-# A file size limit below the answer (100 notes, about 1 KB) but above the failure record: the
-# answer cannot be written, the failure record can.
-test_write_cut_by_size_limit() {
-  start_test write_cut_by_size_limit
-  write_phone "$dir/phone.ini"
-  # shellcheck disable=SC2046  # one word per note code
-  write_job "$dir/job.txt" "$dir/phone.ini" $(seq 100 | sed 's/.*/471/')
-  measure prlimit --fsize=200 "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "Disk full" 101 >"$meta/expected"
-  expect_holds "$dir/job.txt"
-  expect_only job.txt phone.ini
-}
-
-# A limit below even the failure record: the exchange file keeps the job, whole.
-test_write_cut_below_failure_record() {
-  start_test write_cut_below_failure_record
-  write_phone "$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  cp "$dir/job.txt" "$meta/expected"
-  measure prlimit --fsize=10 "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 1
-  expect_holds "$dir/job.txt"
-  expect_only job.txt phone.ini
-}
-
-# Where the folder takes no new file the answer is rewritten in place; a limit then cuts the
-# answer, and the failure record takes its place whole.
-test_write_cut_in_read_only_folder() {
-  start_test write_cut_in_read_only_folder
-  can_drop || { skip "running as root without setpriv"; return; }
-  write_phone "$dir/phone.ini"
-  # shellcheck disable=SC2046  # one word per note code
-  write_job "$dir/job.txt" "$dir/phone.ini" $(seq 100 | sed 's/.*/471/')
-  give "$dir/job.txt"
-  chmod 555 "$dir"
-  measure $as_user prlimit --fsize=200 "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "Disk full" 101 >"$meta/expected"
-  expect_holds "$dir/job.txt"
-}
-
-# A run killed at any moment leaves the job or the whole answer, never a part of the answer.
-test_killed_while_writing() {
-  start_test killed_while_writing
-  write_phone "$dir/phone.ini"
-  write_long_job "$meta/job" "$dir/phone.ini" 300000
-  cp "$meta/job" "$dir/job.txt"
-  measure "$bin/phskeys_a" "$dir/job.txt"
-  report phskeys_a "$dir/job.txt"
-  cp "$dir/job.txt" "$meta/answer"
-  full_ms=$(awk -v t="$took" 'BEGIN { printf "%d", t * 1000 + 50 }')
-  for step in 1 2 3 4 5 6 7 8 9 10 11 12; do
-    cp "$meta/job" "$dir/job.txt"
-    "$bin/phskeys_a" "$dir/job.txt" &
-    sleep "$(awk -v f="$full_ms" -v s="$step" 'BEGIN { printf "%.3f", f * s / 12000 }')"
-    kill -9 $! 2>/dev/null
-    wait $! 2>/dev/null
-    if ! cmp -s "$dir/job.txt" "$meta/job" && ! cmp -s "$dir/job.txt" "$meta/answer"; then
-      fail "killed at step $step: the file holds $(describe "$dir/job.txt")"
-    fi
-    rm -f "$dir"/job.txt.??????  # what a killed run may leave beside the exchange file
+# clauses LIST FUNCTION: calls FUNCTION with the words of each clause of LIST.
+clauses() {
+  rest=$1
+  while [ -n "$rest" ]; do
+    clause=$(trim "${rest%%;*}")
+    case $rest in *";"*) rest=${rest#*;} ;; *) rest= ;; esac
+    # shellcheck disable=SC2086  # a clause is a list of words
+    [ -z "$clause" ] || "$2" $clause
   done
 }
 
-# --- large input ----------------------------------------------------------------------------
-
-# 50 MB of phone definition file: 2.5 million keys in section "音符", the ones used at its end.
-test_phone_50mb() {
-  start_test phone_50mb
-  {
-    printf '[\211\271\225\204]\r\n'  # [音符]
-    awk 'BEGIN { for (i = 0; i < 2500000; i++) printf "k%07d=[%07d]\r\n", i, i }'
-  } >"$dir/phone.ini"
-  write_phone "$meta/tail.ini"
-  tail -n +2 "$meta/tail.ini" >>"$dir/phone.ini"  # the same section goes on
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  success_one_note >"$meta/expected"
-  expect_holds "$dir/job.txt"
+check_all() {
+  context=${1:-}
+  clauses "$expect" check
+  context=
 }
 
-# One line of 10 MB: the key text of c4 quarter, cut to 63 bytes by cellkeys_a.
-test_phone_10mb_line() {
-  start_test phone_10mb_line
-  {
-    printf '[\211\271\225\204]\r\nc44='  # [音符]
-    head -c 10000000 /dev/zero | tr '\0' x
-    printf '\r\n[\211\271\225\204\215\305\221\345\220\224]\r\nnotemax=10\r\n'  # [音符最大数]
-  } >"$dir/phone.ini"
-  write_job "$dir/job.txt" "$dir/phone.ini" 471
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  printf '"True\r\n"\r\n" 1= %s\r\n"\r\n' "$(head -c 63 /dev/zero | tr '\0' x)" >"$meta/expected"
-  expect_holds "$dir/job.txt"
+bad_row() {
+  echo "$name: faults.txt: $*" >&2
+  exit 2
 }
 
-# A definition path of 1 MB: no such file can be opened, so every value is its default. (The
-# time grows with the path's length times the 400 values read.)
-test_job_1mb_path() {
-  start_test job_1mb_path
-  long_path=$(head -c 1000000 /dev/zero | tr '\0' p)
-  write_job "$dir/job.txt" "$long_path" 471
-  measure "$bin/cellkeys_a" "$dir/job.txt"
-  report cellkeys_a "$dir/job.txt"
-  expect_status 0
-  failure_record "Type mismatch" >"$meta/expected"
-  expect_holds "$dir/job.txt"
+# --- one row ---------------------------------------------------------------------------------
+
+# take_run WORDS: one clause of the RUN column.
+take_run() {
+  case $* in
+    "as nobody") nobody=1 ;;
+    "file size limit "*) limit="prlimit --fsize=$4" ;;
+    "timeout "*) timer="timeout $2" ;;
+    "argument "*)
+      shift
+      argument=$*
+      ;;
+    "no argument") no_argument=1 ;;
+    "program "*) programs=$2 ;;
+    "every converter") programs=$converters ;;
+    "killed at "*" moments") kill_steps=$3 ;;
+    *) bad_row "unknown run: $*" ;;
+  esac
 }
 
-# 1 000 000 c4 quarter notes through every converter. Where the handset has a note limit
-# (32767 here) the run fails with it; the others answer a million lines.
-test_notes_1m() {
-  start_test notes_1m
-  write_phone "$dir/phone.ini"
-  write_long_job "$meta/job" "$dir/phone.ini" 1000000
-  for program in cellkeys_a cellkeys_b cellkeys_c cellkeys_d cellkeys_e \
-      phskeys_a phskeys_b phskeys_c phskeys_d; do
-    cp "$meta/job" "$dir/job.txt"
-    measure "$bin/$program" "$dir/job.txt"
-    report "$program" "$dir/job.txt"
-    expect_status 0
-    lines=$(wc -l <"$dir/job.txt")
-    if head -c 7 "$dir/job.txt" | grep -q '#FALSE#'; then
-      tail -n 1 "$dir/job.txt" | iconv -f CP932 -t UTF-8 | grep -q '^処理中音符番号：[0-9]*"' ||
-        fail "$program: a failure without the note-number line"
-    elif [ "$lines" -lt 1000000 ]; then
-      fail "$program: $lines lines for a million notes"
+run_row() {
+  name=$1 expect=$4
+  nobody='' limit='' timer='' argument=job.txt no_argument='' programs=cellkeys_a kill_steps=''
+  place='' this_failed=
+  clauses "$3" take_run
+  programs_at=$bin
+  base=$work
+  if [ -n "$nobody" ] && [ "$(id -u)" = 0 ]; then
+    if ! open_place; then
+      echo "$name: SKIPPED: $why"
+      close_place
+      skipped=1
+      return
+    fi
+    programs_at=$place/bin base=$place
+  fi
+  dir=$base/$name
+  meta=$work/$name.meta
+  chmod -R u+rwx "$work/$name" 2>/dev/null
+  rm -rf "${work:?}/${name:?}" "$meta"
+  mkdir -p "$dir" "$meta"
+  clauses "$2" setup
+  snapshot before
+  prefix=
+  [ -z "$nobody" ] || prefix=$as_user
+  prefix="$prefix $timer $limit"
+  again=
+  for program in $programs; do
+    [ -z "$again" ] || cp "$meta/job" "$dir/job.txt"
+    again=1
+    if [ -n "$kill_steps" ]; then
+      run_killed "$program" "$kill_steps"
+    else
+      run_once "$program"
+      check_all
     fi
   done
-  expect_only job.txt phone.ini
+  close_place
 }
 
-# --- main -----------------------------------------------------------------------------------
+# --- main ------------------------------------------------------------------------------------
 
+rows=$(grep -v '^[[:space:]]*\(#\|$\)' "$table")
 if [ $# -eq 0 ]; then
   # shellcheck disable=SC2046  # one word per test name
-  set -- $(sed -n 's/^test_\([a-z0-9_]*\)() {$/\1/p' "$0")
+  set -- $(printf '%s\n' "$rows" | sed 's/[[:space:]]*|.*//')
 fi
 for test in "$@"; do
-  "test_$test"
+  row=$(printf '%s\n' "$rows" | awk -F'|' -v t="$test" '{ n = $1; gsub(/[[:space:]]/, "", n) } n == t')
+  [ -n "$row" ] || { echo "$test: no such row in faults.txt" >&2; exit 2; }
+  IFS='|' read -r c1 c2 c3 c4 <<EOF
+$row
+EOF
+  run_row "$(trim "$c1")" "$(trim "$c2")" "$(trim "$c3")" "$(trim "$c4")"
 done
 [ "$failed" = 0 ] || exit 1
 [ "$skipped" = 0 ] || exit 77
