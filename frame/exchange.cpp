@@ -99,25 +99,19 @@ ExchangeJob readExchangeJob(const std::u32string& path) {
 }
 
 std::string formatSuccessRecord(std::string_view resultBytes) {
-  constexpr std::string_view kHead = "\"True\r\n\"\r\n\"";
-  constexpr std::string_view kTail = "\"\r\n";
   std::string bytes;
-  bytes.reserve(kHead.size() + resultBytes.size() + kTail.size());
-  bytes += kHead;
+  bytes.reserve(kSuccessRecordHead.size() + resultBytes.size() + kRecordTail.size());
+  bytes += kSuccessRecordHead;
   bytes += resultBytes;
-  bytes += kTail;
+  bytes += kRecordTail;
   return bytes;
 }
 
 std::string formatFailureRecord(std::u32string_view message) {
   std::string bytes = "#FALSE#\r\n\"";
   bytes += encodeShiftJis(message);
-  bytes += "\"\r\n";
+  bytes += kRecordTail;
   return bytes;
-}
-
-void writeSuccessRecord(const std::u32string& path, std::string_view resultBytes) {
-  writeOrFail(path, formatSuccessRecord(resultBytes));
 }
 
 void writeFailureRecord(const std::u32string& path, std::u32string_view message) {

@@ -27,13 +27,17 @@ ExchangeJob parseExchangeJob(std::string_view bytes);
 // Reads and parses the exchange file; throws the file kinds as well.
 ExchangeJob readExchangeJob(const std::u32string& path);
 
+// The success record is its head, the result text and the tail; a failure record ends with the
+// same tail.
+inline constexpr std::string_view kSuccessRecordHead = "\"True\r\n\"\r\n\"";
+inline constexpr std::string_view kRecordTail = "\"\r\n";
+
 // The two answers, as Shift_JIS bytes ready for the exchange file. The result text comes
 // encoded already (a ResultText's bytes).
 std::string formatSuccessRecord(std::string_view resultBytes);
 std::string formatFailureRecord(std::u32string_view message);
 
-// Rewrite the exchange file with an answer; throw the file kinds.
-void writeSuccessRecord(const std::u32string& path, std::string_view resultBytes);
+// Rewrites the exchange file with a failure record; throws the file kinds.
 void writeFailureRecord(const std::u32string& path, std::u32string_view message);
 
 // An answer read back from the exchange file.

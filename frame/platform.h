@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,22 @@ struct FileContent {
   std::optional<FailureKind> failure;
 };
 FileContent readWholeFile(const std::u32string& path);
+
+// A file on its way to take the place of another in one step: written piece by piece, then
+// committed, and nothing of it shows at the path before. Each platform keeps its own state
+// here: a new file beside the old one, or, where the folder takes no new file or the file is
+// not one to replace, the pieces in memory for a rewrite in place.
+struct NewFile;
+struct NewFileDiscard {
+  void operator()(NewFile* file) const;  // removes what an uncommitted file left
+};
+using NewFileHandle = std::unique_ptr<NewFile, NewFileDiscard>;
+
+NewFileHandle startReplacement(const std::u32string& path);
+// A failed write is kept and returned by the commit; later pieces are dropped.
+void appendToReplacement(NewFile& file, std::string_view bytes);
+// The file takes its place; the failure kind when it could not be written completely.
+std::optional<FailureKind> commitReplacement(NewFileHandle file);
 
 // Replaces the file's content with `bytes` (creating the file). Returns the failure kind when
 // the file could not be written completely.

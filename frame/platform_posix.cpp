@@ -118,22 +118,6 @@ int createReplacement(const std::string& name, const struct stat* old, std::stri
   return -1;
 }
 
-// Writes `bytes` to the new file `temporary` and renames it over `name`, so that `name` holds
-// either its old content or all of `bytes`, even when the run is cut short.
-std::optional<FailureKind> replaceFile(int fd, const std::string& temporary,
-                                       const std::string& name, std::string_view bytes) {
-  std::optional<FailureKind> failure = writeAll(fd, bytes);
-  if (!failure && fsync(fd) != 0)
-    failure = failureOf(errno);
-  if (close(fd) != 0 && !failure)
-    failure = failureOf(errno);
-  if (!failure && rename(temporary.c_str(), name.c_str()) != 0)
-    failure = failureOf(errno);
-  if (failure)
-    unlink(temporary.c_str());
-  return failure;
-}
-
 std::optional<FailureKind> rewriteInPlace(const std::string& name, std::string_view bytes) {
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0)
@@ -145,6 +129,73 @@ std::optional<FailureKind> rewriteInPlace(const std::string& name, std::string_v
 }
 
 }  // namespace
+
+// The new file `temporary` is renamed over `name` at the commit, so that `name` holds either
+// its old content or all of the new, even when the run is cut short. Without a new file the
+// pieces wait in `waiting`, and `name` is rewritten in place.
+struct NewFile {
+  std::string name;
+  std::string temporary;  // empty once renamed, or when there is none
+  int fd = -1;
+  std::string waiting;
+  std::optional<FailureKind> failure;
+};
+
+void NewFileDiscard::operator()(NewFile* file) const {
+  if (file->fd >= 0)
+    close(file->fd);
+  if (!file->temporary.empty())
+    unlink(file->temporary.c_str());
+  delete file;
+}
+
+NewFileHandle startReplacement(const std::u32string& path) {
+  NewFileHandle file(new NewFile);
+  file->name = systemPath(path);
+  if (file->name.empty()) {
+    file->failure = FailureKind::kBadFileName;
+    return file;
+  }
+  struct stat info;
+  bool exists = lstat(file->name.c_str(), &info) == 0;
+  // Only a plain file with one name that we may write is replaced. A link, a device, a file
+  // with more names or one we may not write is rewritten in place, which follows the link,
+  // keeps the names together or fails as the file's permissions say.
+  bool replaceable = !exists || (S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+                                 access(file->name.c_str(), W_OK) == 0);
+  if (replaceable)
+    file->fd = createReplacement(file->name, exists ? &info : nullptr, file->temporary);
+  if (file->fd < 0)
+    file->temporary.clear();
+  return file;
+}
+
+void appendToReplacement(NewFile& file, std::string_view bytes) {
+  if (file.failure)
+    return;
+  if (file.fd >= 0)
+    file.failure = writeAll(file.fd, bytes);
+  else
+    file.waiting += bytes;
+}
+
+std::optional<FailureKind> commitReplacement(NewFileHandle file) {
+  if (file->failure)
+    return file->failure;
+  if (file->fd < 0)
+    return rewriteInPlace(file->name, file->waiting);
+  std::optional<FailureKind> failure;
+  if (fsync(file->fd) != 0)
+    failure = failureOf(errno);
+  if (close(file->fd) != 0 && !failure)
+    failure = failureOf(errno);
+  file->fd = -1;
+  if (!failure && rename(file->temporary.c_str(), file->name.c_str()) != 0)
+    failure = failureOf(errno);
+  if (!failure)
+    file->temporary.clear();
+  return failure;
+}
 
 std::u32string argumentText(int argc, char** argv) {
   // The shell has already split the command line; join the words again with single blanks.
@@ -193,22 +244,9 @@ FileContent readWholeFile(const std::u32string& path) {
 }
 
 std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::string_view bytes) {
-  std::string name = systemPath(path);
-  if (name.empty())
-    return FailureKind::kBadFileName;
-  struct stat info;
-  bool exists = lstat(name.c_str(), &info) == 0;
-  // Only a plain file with one name that we may write is replaced. A link, a device, a file
-  // with more names or one we may not write is rewritten in place, which follows the link,
-  // keeps the names together or fails as the file's permissions say.
-  bool replaceable =
-      !exists || (S_ISREG(info.st_mode) && info.st_nlink == 1 && access(name.c_str(), W_OK) == 0);
-  std::string temporary;
-  int fd = replaceable ? createReplacement(name, exists ? &info : nullptr, temporary) : -1;
-  if (fd >= 0)
-    return replaceFile(fd, temporary, name, bytes);
-  // The folder takes no new file, or the file is not one to replace.
-  return rewriteInPlace(name, bytes);
+  NewFileHandle file = startReplacement(path);
+  appendToReplacement(*file, bytes);
+  return commitReplacement(std::move(file));
 }
 
 std::u32string profilePath(const std::u32string& path) { return path; }

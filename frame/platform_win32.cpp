@@ -155,30 +155,84 @@ std::optional<FailureKind> rewriteInPlace(const std::u32string& path, std::strin
   return failure;
 }
 
-// Writes `bytes` to the new file `temporary` and moves it over `name` in one step, so that
-// `name` holds either its old content or all of `bytes`, even when the run is cut short.
-std::optional<FailureKind> replaceFile(HANDLE file, const std::wstring& temporary,
-                                       const std::u32string& path, std::string_view bytes) {
-  std::wstring name = widePath(path);
-  std::optional<FailureKind> failure = writeAll(file, bytes);
-  if (!failure && !FlushFileBuffers(file))
-    failure = failureOf(GetLastError());
-  if (!CloseHandle(file) && !failure)
-    failure = failureOf(GetLastError());
-  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  bool moved = !failure && MoveFileExW(temporary.c_str(), name.c_str(), kMove);
-  DWORD error = moved ? ERROR_SUCCESS : GetLastError();
-  if (!moved)
-    DeleteFileW(temporary.c_str());
-  if (failure || moved)
-    return failure;
-  // The host, or a scanner, may still hold the file open: it can be rewritten all the same.
-  if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
-    return rewriteInPlace(path, bytes);
-  return failureOf(error);
+// The bytes written to `temporary`, for a rewrite in place.
+std::optional<std::string> readBack(const std::wstring& temporary) {
+  FileContent content = readWholeFile(fromWide(temporary.data(), temporary.size()));
+  if (content.failure)
+    return std::nullopt;
+  return std::move(content.bytes);
 }
 
 }  // namespace
+
+// The new file `temporary` is moved over the path at the commit, so that the path holds
+// either its old content or all of the new, even when the run is cut short. Without a new
+// file the pieces wait in `waiting`, and the path is rewritten in place.
+struct NewFile {
+  std::u32string path;
+  std::wstring temporary;  // empty once moved, or when there is none
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::string waiting;
+  std::optional<FailureKind> failure;
+};
+
+void NewFileDiscard::operator()(NewFile* file) const {
+  if (file->handle != INVALID_HANDLE_VALUE)
+    CloseHandle(file->handle);
+  if (!file->temporary.empty())
+    DeleteFileW(file->temporary.c_str());
+  delete file;
+}
+
+NewFileHandle startReplacement(const std::u32string& path) {
+  NewFileHandle file(new NewFile);
+  file->path = path;
+  if (path.empty()) {
+    file->failure = FailureKind::kBadFileName;
+    return file;
+  }
+  std::wstring name = widePath(path);
+  if (isReplaceable(name))
+    file->handle = createBeside(name, file->temporary);
+  if (file->handle == INVALID_HANDLE_VALUE)
+    file->temporary.clear();
+  return file;
+}
+
+void appendToReplacement(NewFile& file, std::string_view bytes) {
+  if (file.failure)
+    return;
+  if (file.handle != INVALID_HANDLE_VALUE)
+    file.failure = writeAll(file.handle, bytes);
+  else
+    file.waiting += bytes;
+}
+
+std::optional<FailureKind> commitReplacement(NewFileHandle file) {
+  if (file->failure)
+    return file->failure;
+  if (file->handle == INVALID_HANDLE_VALUE)
+    return rewriteInPlace(file->path, file->waiting);
+  std::optional<FailureKind> failure;
+  if (!FlushFileBuffers(file->handle))
+    failure = failureOf(GetLastError());
+  if (!CloseHandle(file->handle) && !failure)
+    failure = failureOf(GetLastError());
+  file->handle = INVALID_HANDLE_VALUE;
+  if (failure)
+    return failure;
+  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(file->temporary.c_str(), widePath(file->path).c_str(), kMove)) {
+    file->temporary.clear();
+    return std::nullopt;
+  }
+  DWORD error = GetLastError();
+  // The host, or a scanner, may still hold the file open: it can be rewritten all the same.
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+    return failureOf(error);
+  std::optional<std::string> bytes = readBack(file->temporary);
+  return bytes ? rewriteInPlace(file->path, *bytes) : failureOf(error);
+}
 
 std::u32string argumentText(int, char**) {
   const wchar_t* rest = afterProgramName(GetCommandLineW());
@@ -224,17 +278,9 @@ FileContent readWholeFile(const std::u32string& path) {
 }
 
 std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::string_view bytes) {
-  if (path.empty())
-    return FailureKind::kBadFileName;
-  std::wstring name = widePath(path);
-  if (isReplaceable(name)) {
-    std::wstring temporary;
-    HANDLE file = createBeside(name, temporary);
-    if (file != INVALID_HANDLE_VALUE)
-      return replaceFile(file, temporary, path, bytes);
-  }
-  // The folder takes no new file, or the file is not one to replace.
-  return rewriteInPlace(path, bytes);
+  NewFileHandle file = startReplacement(path);
+  appendToReplacement(*file, bytes);
+  return commitReplacement(std::move(file));
 }
 
 std::u32string profilePath(const std::u32string& path) {

@@ -12,6 +12,9 @@ namespace frame {
 
 namespace {
 
+// The answer reaches its file in blocks of this size.
+constexpr size_t kAnswerBlockSize = 64 * 1024;
+
 constexpr std::string_view kUsageDetails =
     "The exchange file holds the phone definition file's path, the note count, the tempo and\n"
     "the note codes; the answer replaces it: a success record with the key presses, or a\n"
@@ -118,11 +121,19 @@ int runConverter(const std::u32string& argumentText, const Converter& converter)
   std::u32string message;
   try {
     const ExchangeJob job = readExchangeJob(argumentText);
-    ResultText text;
+    // The success record goes straight into the file that takes the exchange file's place;
+    // a failed conversion leaves nothing of it.
+    platform::NewFileHandle answer = platform::startReplacement(argumentText);
+    platform::appendToReplacement(*answer, kSuccessRecordHead);
+    ResultText text([&](std::string_view bytes) { platform::appendToReplacement(*answer, bytes); },
+                    kAnswerBlockSize);
     ConversionOutcome outcome = convertJob(converter, job, readProfile(job.definitionPath), text);
     noteNumber = outcome.noteNumber;
     if (outcome.succeeded()) {
-      writeSuccessRecord(argumentText, text.finish());
+      text.finish();
+      platform::appendToReplacement(*answer, kRecordTail);
+      if (std::optional<FailureKind> failure = platform::commitReplacement(std::move(answer)))
+        fail(*failure);
       return 0;
     }
     message = std::move(*outcome.failureMessage);
