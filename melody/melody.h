@@ -83,12 +83,13 @@ ReadResult parseMml(std::string_view text);
 
 // The melody of a Standard MIDI File of format 0 or 1: track `track` (from 1), or with 0 the
 // first track with notes outside channel 10 (the first track when the file has no notes at
-// all, which gives its rests; drums alone are an error). The highest sounding note is the melody,
-// gaps are rests, and every duration is rounded to one of the ten lengths (see README.md). Safe on
-// any bytes: every length is checked against the file, and a melody longer than 10000 whole
-// notes is an error.
+// all, which gives its rests; drums alone are an error). The highest sounding note is the
+// melody, gaps are rests, and every duration is rounded to one of the ten lengths (see
+// README.md). Safe on any bytes: every length is checked against the file, and a melody
+// longer than 10000 whole notes is an error.
 ReadResult parseMidi(std::string_view bytes, int track = 0);
 
+// The reader of `format`.
 ReadResult parseMelody(Format format, std::string_view bytes, int midiTrack = 0);
 
 // ---- Note codes --------------------------------------------------------------------------
@@ -116,7 +117,7 @@ int midiOfCode(int code);
 std::string pitchName(int midi);
 
 struct CodeOptions {
-  int transpose = 0;         // semitones up (down when negative); rests stay
+  int transpose = 0;         // semitones up (down when negative; at most 1000); rests stay
   bool approximate = false;  // round lengths without a code instead of refusing them
 };
 
@@ -135,7 +136,7 @@ CodeResult toNoteCodes(const Melody& melody, const CodeOptions& options = {});
 
 // ---- Transposition -----------------------------------------------------------------------
 
-// Every note moved `semitones` up (down when negative); rests stay.
+// Every note moved `semitones` up (down when negative; at most 1000); rests stay.
 Melody transposed(const Melody& melody, int semitones);
 
 // Notes outside c3..c6s.
@@ -165,22 +166,26 @@ TempoRange tempoRange(Format format);
 // number) and a tempo outside the format's range. Empty when the job can be written.
 std::vector<MelodyError> jobProblems(const MelodyJob& job, Format format);
 
-// The writers take a job without problems; a code that is not a note code is left out and a
-// tempo is clamped to the range. Each gives back the same codes and tempo when read again.
-// "name:d=8,o=5,b=120:c,4e.,p,..." with the most common duration and octave as defaults;
-// ':' and ',' are left out of the name.
+// The writers take a job without problems: a code that is not a note code is left out and
+// the tempo is clamped to the format's range. Each job reads back as the same codes and tempo.
+//
+// "name:d=8,o=5,b=120:c,4e.,p,..." CR LF: the most common duration and octave are the
+// defaults; ':' is left out of the name.
 std::string formatRtttl(const MelodyJob& job, std::string_view name = "melody");
-// "t120 l8 o5 c4e.rc+..." with the most common length as "l", CR LF after every 16 notes.
+// "t120 l8 o5" CR LF, then the notes ("cc+8.r<c1...") with CR LF after every 16: the most
+// common length is "l"; "<" and ">" move one octave, "o" more.
 std::string formatMml(const MelodyJob& job);
 // Format 0, one track: Set Tempo, the notes on channel 1, a Marker "rest" where each rest
-// starts (so that consecutive rests read back apart), End of Track where the last note ends.
+// starts (so that consecutive rests read back apart), End of Track where the last code ends.
 // `division` is the ticks per quarter note, a multiple of 8 (96 or 480 are usual).
 std::string formatMidi(const MelodyJob& job, int division = 480);
 
+// The writer of `format`, with its defaults.
 std::string formatMelody(Format format, const MelodyJob& job);
 
 // The exchange file as the host editor writes it: Shift_JIS, CR LF after every item: the
-// definition path in double quotes, N, the tempo, code 0 (always 0) and codes 1 to N. Empty
+// definition path in double quotes, N, the tempo, code 0 (always 0) and codes 1 to N, every
+// code as it is (frame::parseExchangeJob reads it back as the same job). Empty
 // when the path would not read back as written (a double quote, or a character without a
 // Shift_JIS code).
 std::optional<std::string> formatExchangeFile(const std::u32string& definitionPath,

@@ -21,10 +21,6 @@ struct MmlState {
   WrittenLength length{4, false};
 };
 
-std::string found(const TextScanner& s) {
-  return s.atEnd() ? "the end" : byteName(s.text()[s.position()]);
-}
-
 std::string quoted(char c) { return std::string("\"") + c + "\""; }
 
 bool isNoteLetter(char c) { return letterSemitone(c) || c == 'r' || c == 'p'; }
@@ -75,7 +71,7 @@ void readTiedNotes(TextScanner& s, MmlState& state, Melody& melody, char letter,
     Place tiedAt = s.place();
     char tiedLetter = s.peek();
     if (!isNoteLetter(tiedLetter)) {
-      s.error(tiedAt, "expected a note after \"&\", found " + found(s));
+      s.error(tiedAt, "expected a note after \"&\", found " + s.found());
       break;
     }
     s.advance();

@@ -19,10 +19,6 @@ struct Defaults {
   int tempo = 63;
 };
 
-std::string found(const TextScanner& s) {
-  return s.atEnd() ? "the end" : byteName(s.text()[s.position()]);
-}
-
 std::string keyOf(TextScanner& s) {
   std::string key;
   while (s.peek() >= 'a' && s.peek() <= 'z') {
@@ -60,7 +56,7 @@ void readDefault(TextScanner& s, Defaults& defaults) {
   std::string key = keyOf(s);
   s.skipBlanks();
   if (key.empty() || !s.take('=')) {
-    s.error(at, "expected a default such as \"d=4\", found " + found(s));
+    s.error(at, "expected a default such as \"d=4\", found " + s.found());
     return s.skipTo(",:");
   }
   s.skipBlanks();
@@ -80,7 +76,7 @@ void readDefaults(TextScanner& s, Defaults& defaults) {
       continue;
     if (s.atEnd())
       break;
-    s.error(s.place(), "expected \",\" or \":\" after a default, found " + found(s));
+    s.error(s.place(), "expected \",\" or \":\" after a default, found " + s.found());
     s.skipTo(",:");
     if (s.take(':'))
       return;
@@ -107,7 +103,7 @@ std::optional<int> readLetter(TextScanner& s) {
   char letter = s.peek() == 'h' ? 'b' : s.peek();
   std::optional<int> semitone = letterSemitone(letter);
   if (letter != 'p' && !semitone) {
-    s.error(s.place(), "expected a note (a to g, h, or p for a rest), found " + found(s));
+    s.error(s.place(), "expected a note (a to g, h, or p for a rest), found " + s.found());
     return std::nullopt;
   }
   s.advance();
@@ -149,7 +145,7 @@ void readNotes(TextScanner& s, const Defaults& defaults, Melody& melody) {
     s.skipBlanks();
     if (s.atEnd() || s.take(','))
       continue;
-    s.error(s.place(), "expected \",\" after a note, found " + found(s));
+    s.error(s.place(), "expected \",\" after a note, found " + s.found());
     s.skipTo(",");
     s.take(',');
   }

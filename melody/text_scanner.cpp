@@ -1,5 +1,9 @@
 #include "melody/text_scanner.h"
 
+#include <algorithm>
+
+#include "melody/notation.h"
+
 namespace melody {
 
 namespace {
@@ -60,6 +64,8 @@ std::optional<int64_t> TextScanner::number() {
   }
   return value;
 }
+
+std::string TextScanner::found() const { return atEnd() ? "the end" : byteName(text_[pos_]); }
 
 void TextScanner::error(Place at, std::string message) {
   errors_.push_back({at, std::move(message)});

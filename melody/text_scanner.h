@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,6 +40,9 @@ class TextScanner {
   // takes. Empty when no digit comes next.
   static constexpr int64_t kNumberCeiling = 1'000'000'000;
   std::optional<int64_t> number();
+
+  // The next byte for a message ("\"x\"", "byte 0x81"), or "the end".
+  std::string found() const;
 
   // Adds an error; after kMaxSyntaxErrors the scanner moves to the end.
   void error(Place at, std::string message);
