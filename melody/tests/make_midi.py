@@ -47,13 +47,13 @@ END = meta(0x2F, b"")
 
 def ode():
     """The melody of ode.rtttl and ode.mml, rests as gaps: format 0, 96 ticks a quarter."""
-    eighth32 = 12  # ticks of a thirty-second
+    thirty_second = 12  # ticks
     notes = [(64, 8), (64, 8), (65, 8), (67, 8), (67, 4), (65, 6), (64, 2), (62, 16),
              (None, 8), (60, 12), (73, 1), (85, 3), (48, 24), (70, 32), (None, 32),
              (None, 16), (59, 4), (55, 2)]
     events, now = [(0, tempo(100))], 0
     for pitch, length in notes:
-        ticks = length * eighth32
+        ticks = length * thirty_second
         if pitch is not None:
             events += [(now, bytes([0x90, pitch, 100])), (now + ticks, bytes([0x80, pitch, 0]))]
         now += ticks
