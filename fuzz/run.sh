@@ -38,6 +38,11 @@ targets=${*:-$(cd "$build/bin" && ls -- *_fuzz)}
 rm -rf "$build/seeds"
 cases=$(ls -- */tests/*.case */*/tests/*.case 2>/dev/null || true)
 "$build/bin/seed_corpus" "$build/seeds" $cases
+# The melody readers start from the melody test files.
+for format in rtttl:rtttl mml:mml midi:mid; do
+  mkdir -p "$build/seeds/${format%%:*}"
+  cp melody/tests/*."${format#*:}" "$build/seeds/${format%%:*}/"
+done
 
 rm -f "$build"/logs/*.status
 printf '%s\n' $targets | xargs -P "${FUZZ_JOBS:-2}" -I{} "$0" --one "$seconds" {}
