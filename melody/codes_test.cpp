@@ -11,12 +11,10 @@ namespace {
 constexpr int kQuarterTicks = 96;
 
 TEST(NoteCodes, PitchesFollowThePhoneFilesNoteNames) {
-  frame::KeyTable table;
-  frame::fillNoteNames(table);
   for (int pitch = 1; pitch < frame::kPitchCount; ++pitch) {
     int midi = 86 - pitch;
     SCOPED_TRACE(midi);
-    EXPECT_EQ(frame::encodeUtf8(table.noteName(pitch)), pitchName(midi));
+    EXPECT_EQ(frame::encodeUtf8(frame::pitchName(pitch)), pitchName(midi));
     EXPECT_EQ(noteCode(midi, 3), pitch * 18 + 3);
     EXPECT_EQ(midiOfCode(pitch * 18 + 3), midi);
   }
