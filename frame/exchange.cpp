@@ -17,6 +17,26 @@ class ItemReader {
 
   std::u32string next() { return decodeShiftJis(nextItem()); }
 
+  // The next item as a note code. Plain decimal digits, the form the host writes, are read
+  // directly; anything else goes through the general conversion.
+  int16_t nextNoteCode() {
+    const std::string_view item = nextItem();
+    const bool negative = !item.empty() && item.front() == '-';
+    const std::string_view digits = item.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 5)
+      return int16OrFail(decodeShiftJis(item));
+    int32_t value = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9')
+        return int16OrFail(decodeShiftJis(item));
+      value = value * 10 + (c - '0');
+    }
+    value = negative ? -value : value;
+    if (value < INT16_MIN || value > INT16_MAX)
+      fail(FailureKind::kOverflow);
+    return static_cast<int16_t>(value);
+  }
+
  private:
   // The next item's bytes, before decoding.
   std::string_view nextItem() {
@@ -87,7 +107,7 @@ ExchangeJob parseExchangeJob(std::string_view bytes) {
   // Codes are appended as they are read: a count the file does not back fails at its end
   // without a large allocation first.
   for (int64_t i = 0; i <= job.noteCount; ++i)
-    job.noteCodes.push_back(int16OrFail(items.next()));
+    job.noteCodes.push_back(items.nextNoteCode());
   return job;
 }
 

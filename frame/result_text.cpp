@@ -1,50 +1,59 @@
 #include "frame/result_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "frame/shift_jis.h"
 
 namespace frame {
 
-namespace {
-
-// Characters gathered before they are encoded as one piece.
-constexpr size_t kEncodeBatch = 4096;
-
-}  // namespace
-
 ResultText::ResultText(std::function<void(std::string_view)> sink, size_t blockSize)
     : sink_(std::move(sink)), blockSize_(blockSize) {}
 
 void ResultText::append(std::u32string_view text) {
-  tail_ += text;
-  if (tail_.size() < kEncodeBatch + kHeldBack)
+  makeRoom(2 * text.size());
+  char* next = bytes_.get() + size_;
+  // Result texts are mostly ASCII: such a piece is narrowed in a loop the compiler vectorizes.
+  char32_t all = 0;
+  for (const char32_t c : text)
+    all |= c;
+  if (all < 0x80) {
+    for (size_t i = 0; i < text.size(); ++i)
+      next[i] = static_cast<char>(text[i]);
+    next += text.size();
+  } else {
+    for (const char32_t c : text) {
+      const uint16_t code = shiftJisCode(c);
+      if (code >= 0x100)
+        *next++ = static_cast<char>(code >> 8);
+      *next++ = static_cast<char>(code & 0xFF);
+    }
+  }
+  size_ = static_cast<size_t>(next - bytes_.get());
+  if (sink_ && size_ >= blockSize_)
+    handOn();
+}
+
+std::string_view ResultText::finish() {
+  if (sink_)
+    handOn();
+  return std::string_view(bytes_.get(), size_);
+}
+
+void ResultText::makeRoom(size_t more) {
+  if (size_ + more <= capacity_)
     return;
-  encodeHeadOfTail(kHeldBack);
-  if (sink_ && bytes_.size() >= blockSize_) {
-    sink_(bytes_);
-    bytes_.clear();
-  }
+  const size_t capacity = std::max({size_ + more, 2 * capacity_, blockSize_ + 64});
+  std::unique_ptr<char[]> bytes(new char[capacity]);
+  if (size_ > 0)
+    std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
 }
 
-void ResultText::dropLast(size_t count) {
-  tail_.erase(tail_.size() - std::min(count, tail_.size()));
-}
-
-const std::string& ResultText::finish() {
-  encodeHeadOfTail(0);
-  if (sink_ && !bytes_.empty()) {
-    sink_(bytes_);
-    bytes_.clear();
-  }
-  return bytes_;
-}
-
-// Encodes all of the unencoded characters but the last `keep`.
-void ResultText::encodeHeadOfTail(size_t keep) {
-  const size_t head = tail_.size() - std::min(keep, tail_.size());
-  appendShiftJis(bytes_, std::u32string_view(tail_).substr(0, head));
-  tail_.erase(0, head);
+void ResultText::handOn() {
+  sink_(std::string_view(bytes_.get(), size_));
+  size_ = 0;
 }
 
 }  // namespace frame

@@ -1,36 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace frame {
 
 // The result text of a conversion, encoded to Shift_JIS as it grows, so that it never exists
-// whole as Unicode text. Its last characters stay unencoded for a while, so that a step may
-// still take back up to kHeldBack of them.
+// whole as Unicode text. What is appended stays appended: a step that may still change its
+// last line holds that line back itself.
 class ResultText {
  public:
-  static constexpr size_t kHeldBack = 8;
-
   // Without a sink every byte stays here; with one, the bytes are handed to it in blocks of
-  // about `blockSize` as the text grows, and once more by finish().
+  // about `blockSize` as the text grows, and the rest by finish().
   ResultText() = default;
   ResultText(std::function<void(std::string_view)> sink, size_t blockSize);
 
   void append(std::u32string_view text);
-  // Removes the last `count` characters (at most kHeldBack; fewer when the text is shorter).
-  void dropLast(size_t count);
 
-  // Encodes what is held back; hands everything left to the sink. The bytes not handed on.
-  const std::string& finish();
+  // Hands everything left to the sink. The bytes not handed on.
+  std::string_view finish();
 
  private:
-  void encodeHeadOfTail(size_t keep);
+  void makeRoom(size_t more);
+  void handOn();
 
-  std::string bytes_;
-  std::u32string tail_;
+  // A plain buffer rather than a string: appending writes no byte twice.
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   std::function<void(std::string_view)> sink_;
   size_t blockSize_ = 0;
 };

@@ -42,23 +42,5 @@ TEST(ResultText, HandsBlocksToItsSinkAndKeepsNothing) {
   EXPECT_GT(blocks, 5u);
 }
 
-TEST(ResultText, TakesBackTheLastCharacters) {
-  struct Case {
-    size_t length;  // of the text before the drop
-    size_t dropped;
-  } cases[] = {{0, 5}, {3, 5}, {5, 5}, {20000, 5}, {4103, 8}, {4104, 8}, {4105, 8}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.length << " less " << c.dropped);
-    const std::u32string whole = mixedText(c.length).substr(0, c.length);
-    ResultText text;
-    for (char32_t ch : whole)
-      text.append(std::u32string_view(&ch, 1));
-    text.dropLast(c.dropped);
-    text.append(U"end");
-    const size_t kept = whole.size() - std::min(c.dropped, whole.size());
-    EXPECT_EQ(text.finish(), encodeShiftJis(whole.substr(0, kept) + U"end"));
-  }
-}
-
 }  // namespace
 }  // namespace frame

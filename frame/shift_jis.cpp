@@ -19,8 +19,9 @@ char16_t pairChar(unsigned char lead, unsigned char trail) {
   return cp932::kDoubleByteChars[cp932::kLeadRows[lead]][trail - cp932::kFirstTrail];
 }
 
-// The code of a character: one byte below 0x100, else lead << 8 | trail.
-uint16_t codeOf(char32_t c) {
+}  // namespace
+
+uint16_t shiftJisCode(char32_t c) {
   if (c < 0x80)
     return static_cast<uint16_t>(c);
   if (isStrayByte(c))
@@ -30,8 +31,6 @@ uint16_t codeOf(char32_t c) {
   const uint16_t code = cp932::kEncodePages[cp932::kEncodePageRows[c >> 8]][c & 0xFF];
   return code != 0 ? code : kUnknown;
 }
-
-}  // namespace
 
 std::u32string decodeShiftJis(std::string_view bytes) {
   std::u32string text;
@@ -76,7 +75,7 @@ void appendShiftJis(std::string& out, std::u32string_view text) {
       *next++ = static_cast<char>(c);
       continue;
     }
-    const uint16_t code = codeOf(c);
+    const uint16_t code = shiftJisCode(c);
     if (code >= 0x100)
       *next++ = static_cast<char>(code >> 8);
     *next++ = static_cast<char>(code & 0xFF);
@@ -85,7 +84,7 @@ void appendShiftJis(std::string& out, std::u32string_view text) {
 }
 
 int appendShiftJis(std::string& out, char32_t c) {
-  const uint16_t code = codeOf(c);
+  const uint16_t code = shiftJisCode(c);
   if (code < 0x100) {
     out.push_back(static_cast<char>(code));
     return 1;

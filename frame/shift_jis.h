@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ inline constexpr char32_t strayByte(unsigned char byte) { return kStrayByteBase 
 inline constexpr bool isStrayByte(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
 std::string encodeShiftJis(std::u32string_view text);
+
+// The code of one character: one byte below 0x100, else lead byte << 8 | trail byte.
+uint16_t shiftJisCode(char32_t c);
 
 // Appends the code of one character; returns the number of bytes appended (1 or 2).
 int appendShiftJis(std::string& out, char32_t c);

@@ -31,13 +31,30 @@ std::u32string decimalText(int64_t number) {
   return std::u32string(writeDecimal(number, end), end);
 }
 
-// Built on the stack: every note line has a label, and a short label needs no allocation.
 std::u32string lineLabel(int64_t number, int width) {
+  std::u32string label;
+  appendLineLabel(label, number, width);
+  return label;
+}
+
+// Every note line has a label: it is written in place, without a string of its own.
+void appendLineLabel(std::u32string& out, int64_t number, int width) {
+  // The three blanks cover whatever digits do not reach.
+  if (number >= 0 && width >= 0 && width <= 3) {
+    const size_t start = out.size();
+    out.append(static_cast<size_t>(width), U' ');
+    for (size_t at = out.size(); at > start; number /= 10) {
+      out[--at] = static_cast<char32_t>(U'0' + number % 10);
+      if (number < 10)
+        break;
+    }
+    return;
+  }
   char32_t buffer[3 + kDecimalRoom];
   char32_t* end = buffer + 3 + kDecimalRoom;
   char32_t* start = writeDecimal(number, end) - 3;
   std::fill(start, start + 3, U' ');
-  return std::u32string(rightChars(std::u32string_view(start, end - start), width));
+  out += rightChars(std::u32string_view(start, end - start), width);
 }
 
 std::u32string_view leftChars(std::u32string_view text, size_t count) {

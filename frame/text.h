@@ -14,6 +14,8 @@ std::u32string decimalText(int64_t number);
 // Three blanks and the number, of which only the last `width` characters remain:
 // lineLabel(7, 3) is "  7", lineLabel(1234, 3) is "234", lineLabel(100, 2) is "00".
 std::u32string lineLabel(int64_t number, int width);
+// The same, appended to `out`.
+void appendLineLabel(std::u32string& out, int64_t number, int width);
 
 // The first `count` characters of `text` (all of it when shorter).
 std::u32string_view leftChars(std::u32string_view text, size_t count);

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "frame/result_text.h"
 #include "frame/run.h"
 #include "frame/text.h"
 
@@ -15,12 +14,14 @@ namespace phs {
 // exactly as written, without key names.
 inline constexpr frame::KeyTableOptions kPhsKeyTable = {64, U"", false};
 
-// A note line as the PHS handsets write it: the label number in three columns, "=", the keys.
-inline void appendNoteLine(frame::ResultText& text, int64_t label, std::u32string_view keys) {
-  text.append(frame::lineLabel(label, 3));
-  text.append(U"=");
-  text.append(keys);
-  text.append(frame::kCrLf);
+// A note line as the PHS handsets write it: the label number in three columns, "=", the keys,
+// CR LF. `line` is the caller's, reused from note to note.
+inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_view keys) {
+  line.clear();
+  frame::appendLineLabel(line, label, 3);
+  line += U"=";
+  line += keys;
+  line += frame::kCrLf;
 }
 
 extern const frame::Converter kPhskeysA;

@@ -95,9 +95,10 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
         if (keyText.find(frame::kMissingKeyText) != std::u32string::npos)
           return frame::noteOutOfRange(n);
-        line = frame::lineLabel(n, 3);
+        line.clear();
+        frame::appendLineLabel(line, n, 3);
         line += U"(";
-        line += frame::lineLabel(position, 3);
+        frame::appendLineLabel(line, position, 3);
         line += U")= ";
         const size_t keysStart = line.size();
         line += keyText;

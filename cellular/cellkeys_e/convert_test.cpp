@@ -47,7 +47,7 @@ std::string convertOnce(const frame::ExchangeJob& job, const frame::Profile& pro
   frame::ConversionOutcome outcome = frame::convertJob(kCellkeysE, job, profile, text);
   EXPECT_TRUE(outcome.succeeded()) << frame::encodeUtf8(outcome.failureMessage.value_or(U""));
   EXPECT_EQ(outcome.noteNumber, job.noteCount + 1);
-  return text.finish();
+  return std::string(text.finish());
 }
 
 TEST(Convert, SecondRunStartsFromTheSameHandsetState) {

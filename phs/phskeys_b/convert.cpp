@@ -20,7 +20,8 @@ std::u32string tempoHeader(const frame::Profile& profile, int16_t tempo) {
   const TempoSteps steps = readTempoSteps(profile, kTempoSteps, kBufferLength);
   const bool valueForm = frame::profileText(profile, kTempoFormKey, kBufferLength) == U"value";
   const int step = selectTempoStep(steps, tempo);
-  std::u32string header = U"Tempo = " + stepValueText(steps.values[step]) + std::u32string(frame::kCrLf);
+  std::u32string header =
+      U"Tempo = " + stepValueText(steps.values[step]) + std::u32string(frame::kCrLf);
   if (valueForm)
     return header + std::u32string(frame::kCrLf);
   return U"[" + frame::decimalText(step) + U"]   " + header;
@@ -31,12 +32,13 @@ frame::ConversionFailure missingKey(int64_t noteNumber) {
           std::u32string(frame::kCrLf) + frame::noteNumberLine(noteNumber)};
 }
 
-// The closing text takes the place of the last five characters: after a note line, its
-// CR LF and the last three characters of its key text.
-void closeWith(frame::ResultText& text, std::u32string_view closingText) {
-  text.dropLast(5);
-  text.append(closingText);
-  text.append(frame::kCrLf);
+// The closing text takes the place of the last five characters of the result text: after a
+// note line, its CR LF and the last three characters of its key text. `last` is the result
+// text's last line, or its header, which holds at least five characters.
+void closeWith(std::u32string& last, std::u32string_view closingText) {
+  last.erase(last.size() - std::min<size_t>(last.size(), 5));
+  last += closingText;
+  last += frame::kCrLf;
 }
 
 }  // namespace
@@ -45,8 +47,9 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
   const int16_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   const int16_t tempo = frame::int16OrFail(input.job.tempo);
-  text.append(tempoHeader(input.profile, tempo));
-
+  // The last piece of the result text waits, so that the closing text may still end it.
+  std::u32string last = tempoHeader(input.profile, tempo);
+  std::u32string line;
   std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
@@ -55,7 +58,9 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
           return missingKey(n);
         if (n > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
-        appendNoteLine(text, n, keyText);
+        makeNoteLine(line, n, keyText);
+        text.append(last);
+        std::swap(last, line);
         return std::nullopt;
       });
   if (refusal)
@@ -63,7 +68,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
 
   const std::u32string closingText = frame::profileText(input.profile, kClosingKey, kBufferLength);
   if (!closingText.empty())
-    closeWith(text, closingText);
+    closeWith(last, closingText);
+  text.append(last);
   return std::nullopt;
 }
 

@@ -43,9 +43,9 @@ constexpr LengthPressTable kLengthPressTable = makeLengthPressTable();
 constexpr std::u32string_view kLongDots = U" [9] [0] [0] [0] [0] [0] [0]";
 constexpr std::u32string_view kEighthDots = U" [9] [0] [0] [0] [0] [0]";
 
-void appendRepeated(frame::ResultText& out, std::u32string_view text, int count) {
+void appendRepeated(std::u32string& out, std::u32string_view text, int count) {
   for (int i = 0; i < count; ++i)
-    out.append(text);
+    out += text;
 }
 
 std::u32string tempoLine(const frame::StepInput& input) {
@@ -85,6 +85,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
   int setting = kStartSetting;
   std::u32string_view previousKeyText;  // none yet: compares as the empty text
+  std::u32string line;
   frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
     const NoteLength length = noteLength(note.lengthIndex);
     int16_t presses = 0;
@@ -94,14 +95,16 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
     }
     const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
 
-    text.append(frame::lineLabel(n, 3));
-    text.append(U"=");
+    line.clear();
+    frame::appendLineLabel(line, n, 3);
+    line += U"=";
     if (frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3))
-      text.append(kRepeatMarker);
-    text.append(keyText);
-    appendRepeated(text, U" [0]", presses);
-    text.append(length.dots);
-    text.append(frame::kCrLf);
+      line += kRepeatMarker;
+    line += keyText;
+    appendRepeated(line, U" [0]", presses);
+    line += length.dots;
+    line += frame::kCrLf;
+    text.append(line);
     previousKeyText = keyText;
     // A dotted note leaves the handset set one length shorter.
     if (!length.dots.empty())
