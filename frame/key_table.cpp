@@ -46,18 +46,26 @@ std::u32string_view pitchName(int pitchIndex) {
 }
 
 KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
+  // The section is looked up once; the key names are in lower case already.
+  auto section = profile.sections.find(std::u32string(kNoteSection));
+  const bool hasSection = section != profile.sections.end();
   KeyTable table;
+  std::u32string keyName;
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
     table.cells[pitch][kNoteNameColumn].keyText = kNoteNames[pitch];
     for (int length = 0; length < kTaggedLengthCount; ++length) {
-      std::u32string keyName =
-          std::u32string(kNoteNames[pitch]) + std::u32string(kLengthTags[length]);
+      keyName = kNoteNames[pitch];
+      keyName += kLengthTags[length];
+      const std::u32string* value = nullptr;
+      if (hasSection) {
+        auto found = section->second.find(keyName);
+        value = found == section->second.end() ? nullptr : &found->second;
+      }
       KeyCell& cell = table.cells[pitch][length];
-      cell.keyText =
-          profileText(profile, kNoteSection, keyName, kMissingKeyText, options.bufferLength);
+      cell.keyText = bufferedText(value, kMissingKeyText, options.bufferLength);
       cell.keyText += options.keyTextSuffix;
       if (options.keepsKeyNames)
-        cell.keyName = std::move(keyName);
+        cell.keyName = keyName;
     }
   }
   return table;

@@ -102,7 +102,11 @@ const std::u32string* findProfileValue(const Profile& profile, std::u32string_vi
 std::u32string profileText(const Profile& profile, std::u32string_view section,
                            std::u32string_view key, std::u32string_view defaultText,
                            int bufferLength) {
-  const std::u32string* value = findProfileValue(profile, section, key);
+  return bufferedText(findProfileValue(profile, section, key), defaultText, bufferLength);
+}
+
+std::u32string bufferedText(const std::u32string* value, std::u32string_view defaultText,
+                            int bufferLength) {
   std::u32string_view text = value ? std::u32string_view(*value) : defaultText;
   text = text.substr(0, text.find(U'\0'));
   if (!value)  // the service drops a default's trailing blanks

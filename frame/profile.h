@@ -56,6 +56,10 @@ std::u32string profileText(const Profile& profile, std::u32string_view section,
                            std::u32string_view key, std::u32string_view defaultText,
                            int bufferLength);
 
+// profileText of a value already looked up (nullptr when missing).
+std::u32string bufferedText(const std::u32string* value, std::u32string_view defaultText,
+                            int bufferLength);
+
 // profileText of one of the keys a step reads, with that key's default.
 std::u32string profileText(const Profile& profile, const ProfileKey& key, int bufferLength);
 
