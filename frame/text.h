@@ -26,10 +26,28 @@ int64_t countOccurrences(std::u32string_view text, std::u32string_view pattern);
 // Letters A-Z lowered; every other character unchanged.
 std::u32string asciiLower(std::u32string_view text);
 
+// A byte 0x80-0xFF that is not text travels as the reserved code point U+DC00 + byte, so that
+// it comes back unchanged when the text is encoded again (Shift_JIS and lossless UTF-8).
+inline constexpr char32_t kReservedBase = 0xDC00;
+inline constexpr char32_t kFirstReserved = 0xDC80;
+inline constexpr char32_t kLastReserved = 0xDCFF;
+
 // UTF-8 and UTF-16LE, for files that announce themselves with a byte-order mark.
 // Bytes that do not decode give U+FFFD.
 std::u32string decodeUtf8(std::string_view bytes);
 std::u32string decodeUtf16Le(std::string_view bytes);
 std::string encodeUtf8(std::u32string_view text);
+
+// UTF-8 that keeps every byte, for names the system hands over as bytes (POSIX paths and
+// arguments): a byte that is not part of a valid sequence decodes to its reserved code point,
+// and encoding turns a reserved code point back into its byte, so that
+// encodeUtf8Lossless(decodeUtf8Lossless(bytes)) == bytes for any bytes.
+std::u32string decodeUtf8Lossless(std::string_view bytes);
+std::string encodeUtf8Lossless(std::u32string_view text);
+
+// UTF-16 code units, as Windows holds text. A surrogate without its partner passes through
+// unchanged both ways, so every wide text comes back unchanged.
+std::u16string encodeUtf16(std::u32string_view text);
+std::u32string decodeUtf16(std::u16string_view units);
 
 }  // namespace frame

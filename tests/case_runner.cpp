@@ -4,8 +4,8 @@
 // and compares the exchange file's bytes and the exit status with what the case expects.
 //
 // Names and arguments in a case are Unicode text; they reach the system as the converters'
-// own platform layer hands paths over: Shift_JIS bytes on POSIX, UTF-16 on Windows. On
-// Windows the program gets the argument text unchanged on its command line.
+// own platform layer hands paths over: UTF-8 bytes on POSIX, UTF-16 on Windows. On Windows
+// the program gets the argument text unchanged on its command line.
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +13,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "frame/shift_jis.h"
 #include "frame/text.h"
 #include "tests/case_format.h"
 #include "tests/support.h"
@@ -68,18 +67,15 @@ int run(const fs::path& program, const std::string& arguments) {
 
 #else
 
-std::string systemText(const std::string& utf8) {
-  return frame::encodeShiftJis(frame::decodeUtf8(utf8));
-}
+// Names and the argument text are UTF-8 here, as in the case.
+fs::path systemPath(const std::string& utf8) { return fs::path(utf8); }
 
-fs::path systemPath(const std::string& utf8) { return fs::path(systemText(utf8)); }
-
-// A path as a case's text names it (build folders have plain ASCII names).
+// A path as a case's text names it: the same UTF-8 bytes.
 std::string caseText(const fs::path& path) { return path.generic_string(); }
 
 // Starts the program through the shell, which splits the argument text into words.
 int run(const fs::path& program, const std::string& arguments) {
-  std::string line = inQuotes(program.string()) + " " + systemText(arguments);
+  std::string line = inQuotes(program.string()) + " " + arguments;
   int status = std::system(line.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
