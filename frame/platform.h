@@ -4,16 +4,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/failure.h"
 
-// The few things the operating system gives a converter. Paths are Unicode text; each
-// platform hands them to the system in its own form.
+// The few things the operating system gives a converter. Paths and arguments are Unicode
+// text; each platform hands them to the system in its own form: UTF-16 on Windows, UTF-8 on
+// POSIX, where a byte of a name that is not UTF-8 travels as its reserved code point
+// (frame/text.h), so that every existing file can be named.
 namespace frame::platform {
 
 // The program's whole argument text: everything after the program name and the blanks that
 // follow it.
 std::u32string argumentText(int argc, char** argv);
+
+// Each argument after the program name, as text, for programs that take several.
+std::vector<std::u32string> arguments(int argc, char** argv);
 
 // The whole content of a file, or the failure kind of the open or the read.
 struct FileContent {
@@ -44,6 +50,9 @@ std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::strin
 
 // The path the system's profile service would read for a phone definition path.
 std::u32string profilePath(const std::u32string& path);
+
+// Whether the path names a folder (which the system may only call a denied access).
+bool isFolder(const std::u32string& path);
 
 // Text for a person, on the standard error stream (only when the answer cannot be written).
 void reportToConsole(std::string_view line);

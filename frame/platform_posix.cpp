@@ -7,14 +7,14 @@
 #include <cstdlib>
 
 #include "frame/platform.h"
-#include "frame/shift_jis.h"
+#include "frame/text.h"
 
 namespace frame::platform {
 
 namespace {
 
-// Paths are Shift_JIS bytes on this side, like every other text the converters handle.
-std::string systemPath(const std::u32string& path) { return encodeShiftJis(path); }
+// File names are UTF-8 here; a byte that is not travels as its reserved code point.
+std::string systemPath(const std::u32string& path) { return encodeUtf8Lossless(path); }
 
 FailureKind failureOf(int error) {
   switch (error) {
@@ -205,7 +205,14 @@ std::u32string argumentText(int argc, char** argv) {
       joined += ' ';
     joined += argv[i];
   }
-  return decodeShiftJis(joined);
+  return decodeUtf8Lossless(joined);
+}
+
+std::vector<std::u32string> arguments(int argc, char** argv) {
+  std::vector<std::u32string> decoded;
+  for (int i = 1; i < argc; ++i)
+    decoded.push_back(decodeUtf8Lossless(argv[i]));
+  return decoded;
 }
 
 FileContent readWholeFile(const std::u32string& path) {
@@ -250,6 +257,11 @@ std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::strin
 }
 
 std::u32string profilePath(const std::u32string& path) { return path; }
+
+bool isFolder(const std::u32string& path) {
+  struct stat info;
+  return stat(systemPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 void reportToConsole(std::string_view line) {
   // The standard error stream may be a file under the same size limit that lost the answer.

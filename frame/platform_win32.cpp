@@ -1,10 +1,13 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
 
 #include "frame/platform.h"
+#include "frame/text.h"
 
 namespace frame::platform {
 
@@ -12,33 +15,12 @@ namespace {
 
 // Paths reach Windows as UTF-16, whatever the system's code page.
 std::wstring widePath(const std::u32string& path) {
-  std::wstring wide;
-  wide.reserve(path.size());
-  for (char32_t c : path) {
-    if (c > 0xFFFF) {
-      c -= 0x10000;
-      wide += static_cast<wchar_t>(0xD800 + (c >> 10));
-      wide += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      wide += static_cast<wchar_t>(c);
-    }
-  }
-  return wide;
+  std::u16string units = encodeUtf16(path);
+  return std::wstring(units.begin(), units.end());
 }
 
 std::u32string fromWide(const wchar_t* text, size_t size) {
-  std::u32string decoded;
-  decoded.reserve(size);
-  for (size_t i = 0; i < size; ++i) {
-    char32_t c = static_cast<char16_t>(text[i]);
-    char32_t next = i + 1 < size ? static_cast<char16_t>(text[i + 1]) : 0;
-    if (c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
-      ++i;
-    }
-    decoded += c;
-  }
-  return decoded;
+  return decodeUtf16(std::u16string(text, text + size));
 }
 
 FailureKind failureOf(DWORD error) {
@@ -246,6 +228,18 @@ std::u32string argumentText(int, char**) {
   return quotedWhole ? std::u32string(core.substr(1, core.size() - 2)) : text;
 }
 
+std::vector<std::u32string> arguments(int, char**) {
+  std::vector<std::u32string> decoded;
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr)
+    return decoded;
+  for (int i = 1; i < count; ++i)
+    decoded.push_back(fromWide(words[i], wcslen(words[i])));
+  LocalFree(words);
+  return decoded;
+}
+
 FileContent readWholeFile(const std::u32string& path) {
   FileContent content;
   HANDLE file = openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
@@ -294,6 +288,11 @@ std::u32string profilePath(const std::u32string& path) {
   if (resolved.back() != U'\\')
     resolved += U'\\';
   return resolved + path;
+}
+
+bool isFolder(const std::u32string& path) {
+  DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 void reportToConsole(std::string_view line) {

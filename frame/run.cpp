@@ -51,9 +51,11 @@ int writeFailureOrReport(const std::u32string& path, const Converter& converter,
   } catch (const RuntimeFailure& failure) {
     std::string line(converter.programName);
     line += ": cannot write the answer to ";
-    line += encodeUtf8(path);
+    line += encodeUtf8Lossless(path);
+    // Writing into a folder is a denied access to the system; the person wants to know why.
+    bool folder = failure.kind == FailureKind::kPermissionDenied && platform::isFolder(path);
     line += ": ";
-    line += encodeUtf8(failureDescription(failure.kind));
+    line += folder ? "it is a folder" : encodeUtf8(failureDescription(failure.kind));
     platform::reportToConsole(line);
   } catch (...) {
     platform::reportToConsole(std::string(converter.programName) + ": cannot write the answer");

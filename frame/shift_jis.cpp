@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "frame/shift_jis_table.inc"
+#include "frame/text.h"
 
 namespace frame {
 
 namespace {
 
-// Bytes 0x80-0xFF that do not decode travel as U+DC80-U+DCFF, so they come back unchanged.
 constexpr uint16_t kUnknown = '?';
 
 // The character of a lead and trail byte, or 0 when they make no pair.

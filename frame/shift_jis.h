@@ -21,8 +21,9 @@ namespace frame {
 // code becomes "?".
 std::u32string decodeShiftJis(std::string_view bytes);
 
-// The reserved code points that carry a stray byte: U+DC00 + byte, for bytes 80 to FF (a
-// stray byte below 80 does not occur: every such byte is a character of its own).
+// The reserved code points that carry a stray byte: U+DC00 + byte, for bytes 80 to FF, so that
+// the byte comes back unchanged when the text is encoded again (in Shift_JIS, and in the
+// lossless UTF-8 of paths). A byte below 80 is always a character of its own.
 inline constexpr char32_t kStrayByteBase = 0xDC00;
 inline constexpr char32_t strayByte(unsigned char byte) { return kStrayByteBase + byte; }
 inline constexpr bool isStrayByte(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }

@@ -1,5 +1,7 @@
 #include "frame/text.h"
 
+#include "frame/shift_jis.h"
+
 #include <algorithm>
 
 namespace frame {
@@ -98,86 +100,147 @@ int utf8Length(unsigned char lead) {
   return 0;
 }
 
-}  // namespace
+bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-std::u32string decodeUtf8(std::string_view bytes) {
+// The character of the valid sequence at `i`, and its length; length 0 when none starts there.
+struct Utf8Sequence {
+  char32_t c;
+  int length;
+};
+Utf8Sequence utf8SequenceAt(std::string_view bytes, size_t i) {
+  auto lead = static_cast<unsigned char>(bytes[i]);
+  int length = utf8Length(lead);
+  if (length == 0 || i + length > bytes.size())
+    return {0, 0};
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    auto next = static_cast<unsigned char>(bytes[i + k]);
+    if ((next & 0xC0) != 0x80)
+      return {0, 0};
+    c = (c << 6) | (next & 0x3F);
+  }
+  // Only the shortest form of a character is valid, and surrogates are no characters.
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[length] || c > 0x10FFFF || isSurrogate(c))
+    return {0, 0};
+  return {c, length};
+}
+
+// Decodes valid sequences; each other byte becomes invalidByte(byte).
+template <typename InvalidByte>
+std::u32string decodeUtf8With(std::string_view bytes, InvalidByte invalidByte) {
   std::u32string text;
   text.reserve(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
-    auto lead = static_cast<unsigned char>(bytes[i]);
-    int length = utf8Length(lead);
-    if (length == 0 || i + length > bytes.size()) {
-      text += kReplacement;
+    Utf8Sequence sequence = utf8SequenceAt(bytes, i);
+    if (sequence.length == 0) {
+      text += invalidByte(static_cast<unsigned char>(bytes[i]));
       ++i;
       continue;
     }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(bytes[i + k]);
-      valid = valid && (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      text += kReplacement;
-      ++i;
-      continue;
-    }
-    text += c;
-    i += length;
+    text += sequence.c;
+    i += sequence.length;
   }
   return text;
 }
 
-std::u32string decodeUtf16Le(std::string_view bytes) {
-  std::u32string text;
-  text.reserve(bytes.size() / 2);
-  auto unitAt = [&](size_t i) -> char32_t {
-    return static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
-  };
-  size_t i = 0;
-  for (; i + 1 < bytes.size(); i += 2) {
-    char32_t unit = unitAt(i);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-      char32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        text += 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-        continue;
-      }
-    }
-    text += (unit >= 0xD800 && unit <= 0xDFFF) ? kReplacement : unit;
+void appendUtf8(std::string& bytes, char32_t c) {
+  if (c > 0x10FFFF || isSurrogate(c))
+    c = kReplacement;
+  if (c < 0x80) {
+    bytes += static_cast<char>(c);
+  } else if (c < 0x800) {
+    bytes += static_cast<char>(0xC0 | c >> 6);
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    bytes += static_cast<char>(0xE0 | c >> 12);
+    bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | c >> 18);
+    bytes += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
   }
-  if (i < bytes.size())
-    text += kReplacement;
-  return text;
+}
+
+}  // namespace
+
+std::u32string decodeUtf8(std::string_view bytes) {
+  return decodeUtf8With(bytes, [](unsigned char) { return kReplacement; });
+}
+
+std::u32string decodeUtf8Lossless(std::string_view bytes) {
+  // Bytes below 0x80 always decode, so only 0x80-0xFF reach the reserved code points.
+  return decodeUtf8With(bytes, [](unsigned char byte) { return strayByte(byte); });
 }
 
 std::string encodeUtf8(std::u32string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
+  for (char32_t c : text)
+    appendUtf8(bytes, c);
+  return bytes;
+}
+
+std::string encodeUtf8Lossless(std::u32string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
   for (char32_t c : text) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-      c = kReplacement;
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes += static_cast<char>(0xC0 | c >> 6);
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      bytes += static_cast<char>(0xE0 | c >> 12);
-      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xF0 | c >> 18);
-      bytes += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    if (isStrayByte(c))
+      bytes += static_cast<char>(c - kStrayByteBase);
+    else
+      appendUtf8(bytes, c);
   }
   return bytes;
+}
+
+std::u16string encodeUtf16(std::u32string_view text) {
+  std::u16string units;
+  units.reserve(text.size());
+  for (char32_t c : text) {
+    if (c > 0x10FFFF)
+      c = kReplacement;
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      units += static_cast<char16_t>(0xD800 + (c >> 10));
+      units += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(c);
+    }
+  }
+  return units;
+}
+
+std::u32string decodeUtf16(std::u16string_view units) {
+  std::u32string text;
+  text.reserve(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    char32_t next = i + 1 < units.size() ? units[i + 1] : 0;
+    if (c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+      ++i;
+    }
+    text += c;
+  }
+  return text;
+}
+
+std::u32string decodeUtf16Le(std::string_view bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  // In a file, a surrogate without its partner is a broken character.
+  std::u32string text = decodeUtf16(units);
+  for (char32_t& c : text)
+    if (isSurrogate(c))
+      c = kReplacement;
+  if (bytes.size() % 2 != 0)
+    text += kReplacement;
+  return text;
 }
 
 }  // namespace frame

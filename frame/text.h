@@ -34,4 +34,16 @@ std::u32string decodeUtf8(std::string_view bytes);
 std::u32string decodeUtf16Le(std::string_view bytes);
 std::string encodeUtf8(std::u32string_view text);
 
+// UTF-8 that keeps every byte, for names the system hands over as bytes (POSIX paths and
+// arguments): a byte that is not part of a valid sequence decodes to its reserved code point,
+// and encoding turns a reserved code point back into its byte, so that
+// encodeUtf8Lossless(decodeUtf8Lossless(bytes)) == bytes for any bytes.
+std::u32string decodeUtf8Lossless(std::string_view bytes);
+std::string encodeUtf8Lossless(std::u32string_view text);
+
+// UTF-16 code units, as Windows holds text. A surrogate without its partner passes through
+// unchanged both ways, so every wide text comes back unchanged.
+std::u16string encodeUtf16(std::u32string_view text);
+std::u32string decodeUtf16(std::u16string_view units);
+
 }  // namespace frame

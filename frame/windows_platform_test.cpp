@@ -103,15 +103,24 @@ TEST_F(WindowsPlatform, FailureKindsOfWriting) {
   }
 }
 
+TEST_F(WindowsPlatform, TellsAFolderFromAFile) {
+  fs::create_directories(folder_ / L"着信");
+  ASSERT_FALSE(writeWholeFile(path(U"job.txt"), "job"));
+  EXPECT_TRUE(isFolder(path(U"着信")));
+  EXPECT_FALSE(isFolder(path(U"job.txt")));
+  EXPECT_FALSE(isFolder(path(U"missing")));
+}
+
 // The argument text that windows_argument_echo (tests/), built beside this test, takes from
-// `commandLine`.
-std::string argumentTextOf(const fs::path& folder, std::wstring commandLine) {
+// `commandLine` (with `each`, every argument on a line of its own).
+std::string argumentTextOf(const fs::path& folder, std::wstring commandLine, bool each = false) {
   wchar_t self[MAX_PATH + 1];
   GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
   fs::path echo = fs::path(self).parent_path() / L"windows_argument_echo.exe";
   fs::path answer = folder / L"argument.txt";
   fs::remove(answer);
   SetEnvironmentVariableW(L"ARGUMENT_ECHO_FILE", answer.c_str());
+  SetEnvironmentVariableW(L"ARGUMENT_ECHO_EACH", each ? L"1" : nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -145,6 +154,12 @@ TEST_F(WindowsPlatform, ArgumentTextIsTheCommandLineAfterTheProgramName) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(argumentTextOf(folder_, c.commandLine), c.text);
   }
+}
+
+TEST_F(WindowsPlatform, ArgumentsAreTheCommandLinesWords) {
+  EXPECT_EQ(argumentTextOf(folder_, L"keyfit profile \"着信\\電話 a.ini\" --json", true),
+            "profile\n着信\\電話 a.ini\n--json\n");
+  EXPECT_EQ(argumentTextOf(folder_, L"\"C:\\my tools\\keyfit.exe\"", true), "");
 }
 
 TEST(WindowsProfilePath, BareFileNameLiesInTheWindowsFolder) {

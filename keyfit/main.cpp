@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/exchange.h"
-#include "frame/shift_jis.h"
+#include "frame/platform.h"
 #include "frame/text.h"
 #include "keyfit/melody.h"
 #include "keyfit/output.h"
@@ -58,14 +58,17 @@ void write(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// An argument in a message, as it was typed.
+std::string typed(std::u32string_view argument) { return frame::encodeUtf8Lossless(argument); }
+
 int usageError(std::string_view problem) {
   write(stderr, "keyfit: " + std::string(problem) + "\nTry 'keyfit --help'.\n");
   return kUsageError;
 }
 
 int cannotRead(std::string_view what, const std::u32string& path, frame::FailureKind kind) {
-  write(stderr, "keyfit: cannot read the " + std::string(what) + " " + frame::encodeUtf8(path) +
-                    ": " + frame::encodeUtf8(frame::failureDescription(kind)) + "\n");
+  write(stderr, "keyfit: cannot read the " + std::string(what) + " " + typed(path) + ": " +
+                    frame::encodeUtf8(frame::failureDescription(kind)) + "\n");
   return kUsageError;
 }
 
@@ -76,37 +79,36 @@ bool isFileKind(frame::FailureKind kind) {
 }
 
 struct Command {
-  std::vector<std::string> words;  // command, converter, file
+  std::vector<std::u32string> words;  // command, converter, file
   bool json = false;
   bool help = false;
   bool version = false;
 };
 
 // Options may stand anywhere; returns the problem, or an empty text.
-std::string parseArguments(int argc, char** argv, Command& command) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (argument == "--json")
+std::string parseArguments(const std::vector<std::u32string>& arguments, Command& command) {
+  for (const std::u32string& argument : arguments) {
+    if (argument == U"--json")
       command.json = true;
-    else if (argument == "--help" || argument == "-h")
+    else if (argument == U"--help" || argument == U"-h")
       command.help = true;
-    else if (argument == "--version")
+    else if (argument == U"--version")
       command.version = true;
-    else if (argument.starts_with("-") && argument.size() > 1)
-      return "unknown option " + std::string(argument);
+    else if (argument.starts_with(U"-") && argument.size() > 1)
+      return "unknown option " + typed(argument);
     else
-      command.words.emplace_back(argument);
+      command.words.push_back(argument);
   }
   if (command.help || command.version)
     return "";
   if (command.words.empty())
     return "no command given";
-  if (command.words[0] != "profile" && command.words[0] != "melody")
-    return "unknown command " + command.words[0];
+  if (command.words[0] != U"profile" && command.words[0] != U"melody")
+    return "unknown command " + typed(command.words[0]);
   if (command.words.size() != 3)
-    return command.words[0] + " takes a converter and a file";
-  if (!keyfit::findHandset(command.words[1]))
-    return "unknown converter " + command.words[1];
+    return typed(command.words[0]) + " takes a converter and a file";
+  if (!keyfit::findHandset(typed(command.words[1])))
+    return "unknown converter " + typed(command.words[1]);
   return "";
 }
 
@@ -117,7 +119,7 @@ int report(const Command& command, const std::string& text, const keyfit::Json& 
 }
 
 int checkProfile(const Command& command, const keyfit::Handset& handset) {
-  const std::u32string path = frame::decodeShiftJis(command.words[2]);
+  const std::u32string& path = command.words[2];
   keyfit::PhoneFile file = keyfit::readPhoneFile(path);
   if (file.failure)
     return cannotRead("phone definition file", path, *file.failure);
@@ -126,7 +128,7 @@ int checkProfile(const Command& command, const keyfit::Handset& handset) {
 }
 
 int checkMelody(const Command& command, const keyfit::Handset& handset) {
-  const std::u32string path = frame::decodeShiftJis(command.words[2]);
+  const std::u32string& path = command.words[2];
   keyfit::MelodyReport melody;
   try {
     const frame::ExchangeJob job = frame::readExchangeJob(path);
@@ -144,7 +146,7 @@ int checkMelody(const Command& command, const keyfit::Handset& handset) {
 
 int main(int argc, char** argv) {
   Command command;
-  std::string problem = parseArguments(argc, argv, command);
+  std::string problem = parseArguments(frame::platform::arguments(argc, argv), command);
   if (!problem.empty())
     return usageError(problem);
   if (command.help) {
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     write(stdout, "keyfit " + std::string(kProjectVersion) + "\n");
     return kNothingFails;
   }
-  const keyfit::Handset& handset = *keyfit::findHandset(command.words[1]);
-  return command.words[0] == "profile" ? checkProfile(command, handset)
-                                       : checkMelody(command, handset);
+  const keyfit::Handset& handset = *keyfit::findHandset(typed(command.words[1]));
+  return command.words[0] == U"profile" ? checkProfile(command, handset)
+                                        : checkMelody(command, handset);
 }

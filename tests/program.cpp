@@ -89,18 +89,16 @@ Ran runProgram(const fs::path& program, const std::string& arguments, const fs::
 
 #else
 
-fs::path systemPath(const std::string& utf8) {
-  return fs::path(frame::encodeShiftJis(frame::decodeUtf8(utf8)));
-}
+// Names are UTF-8 here, as in the case.
+fs::path systemPath(const std::string& utf8) { return fs::path(utf8); }
 
 std::string caseText(const fs::path& path) { return path.generic_string(); }
 
 namespace {
 
 // The words the shell makes of the argument text. The shell reads the UTF-8 text, in which no
-// byte of a character other than "\" itself is a backslash or a quote; the words are encoded
-// afterwards, so that the second byte of a Shift_JIS character such as ソ (0x83 0x5C) never
-// escapes the quote behind it.
+// byte of a character other than "\" itself is a backslash or a quote, and the words reach the
+// program in UTF-8, as a person's shell hands them over.
 std::vector<std::string> shellWords(const std::string& arguments) {
   std::string command = "for word in " + arguments + "; do printf '%s\\0' \"$word\"; done";
   FILE* pipe = popen(command.c_str(), "r");
@@ -114,7 +112,7 @@ std::vector<std::string> shellWords(const std::string& arguments) {
     throw std::runtime_error("the shell cannot split the arguments: " + arguments);
   std::vector<std::string> split;
   for (size_t start = 0, end; (end = words.find('\0', start)) != std::string::npos; start = end + 1)
-    split.push_back(frame::encodeShiftJis(frame::decodeUtf8(words.substr(start, end - start))));
+    split.push_back(words.substr(start, end - start));
   return split;
 }
 

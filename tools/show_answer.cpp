@@ -1,29 +1,32 @@
 // Prints an exchange file (Shift_JIS) as UTF-8 text for a person to read:
 //   show_answer FILE
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "frame/platform.h"
 #include "frame/shift_jis.h"
 #include "frame/text.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: show_answer FILE\n";
+  std::vector<std::u32string> arguments = frame::platform::arguments(argc, argv);
+  if (arguments.size() != 1) {
+    std::fputs("usage: show_answer FILE\n", stderr);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "show_answer: cannot read " << argv[1] << "\n";
+  frame::platform::FileContent content = frame::platform::readWholeFile(arguments[0]);
+  if (content.failure) {
+    std::string line = "show_answer: cannot read " + frame::encodeUtf8Lossless(arguments[0]) +
+                       ": " + frame::encodeUtf8(frame::failureDescription(*content.failure)) + "\n";
+    std::fputs(line.c_str(), stderr);
     return 1;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::u32string text = frame::decodeShiftJis(bytes.str());
-  std::u32string lines;
-  for (char32_t c : text)
-    if (c != U'\r')
-      lines += c;
-  std::cout << frame::encodeUtf8(lines);
+  std::u32string text = frame::decodeShiftJis(content.bytes);
+  std::erase(text, U'\r');
+  // A failure record ends without a line break; the terminal's next line should not follow it.
+  if (!text.empty() && text.back() != U'\n')
+    text += U'\n';
+  std::string lines = frame::encodeUtf8(text);
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
   return 0;
 }

@@ -45,7 +45,9 @@ start_wine() {
   export LC_ALL=ja_JP.UTF-8
   # One Wine server and its system processes for all runs, started here so that no run's
   # output stays open in them; wineboot creates the prefix the first time.
-  mkdir -p "$WINEPREFIX"
+  # A new prefix starts its first programs in C:\windows\system32 before wineboot has made
+  # that folder, and Wine says so once for each ("could not open working directory"): make it.
+  mkdir -p "$WINEPREFIX/drive_c/windows/system32"
   wineserver --persistent
   trap 'wineserver --kill || true' EXIT
   wineboot --init

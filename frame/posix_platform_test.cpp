@@ -1,0 +1,78 @@
+// The POSIX side of the platform seam: names are UTF-8, and a name that is not still reaches
+// its file.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/platform.h"
+#include "frame/text.h"
+
+namespace frame::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixPlatform : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("platform_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // The text of a path in the folder, from the name's bytes as the system holds them.
+  std::u32string path(const std::string& name) const {
+    return decodeUtf8Lossless(folder_.string() + "/" + name);
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(PosixPlatform, JapaneseNamesAreUtf8ForTheSystem) {
+  fs::create_directories(folder_ / "着信");
+  std::u32string phone = decodeUtf8Lossless(folder_.string()) + U"/着信/電話a.ini";
+  ASSERT_FALSE(writeWholeFile(phone, "[音符]"));
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "着信" / "電話a.ini"));
+  EXPECT_EQ(readWholeFile(phone).bytes, "[音符]");
+}
+
+TEST_F(PosixPlatform, NamesThatAreNotUtf8ReachTheirFiles) {
+  // Latin-1, Shift_JIS and a cut UTF-8 sequence, as older tools may have left them.
+  for (std::string name : {"caf\xE9.ini", "\x93\x64\x98\x62.ini", "\xE9\x9F.ini"}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    std::ofstream(folder_ / name, std::ios::binary) << "old";
+    EXPECT_EQ(readWholeFile(path(name)).bytes, "old");
+    ASSERT_FALSE(writeWholeFile(path(name), "new"));
+    std::ifstream in(folder_ / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  }
+}
+
+TEST_F(PosixPlatform, ArgumentsAreUtf8AndKeepEveryByte) {
+  std::string program = "keyfit", json = "--json", phone = "/u/着信/電話a.ini", stray = "caf\xE9";
+  char* argv[] = {program.data(), json.data(), phone.data(), stray.data()};
+  EXPECT_EQ(arguments(4, argv),
+            (std::vector<std::u32string>{U"--json", U"/u/着信/電話a.ini", U"caf\xDCE9"}));
+  EXPECT_EQ(argumentText(4, argv), U"--json /u/着信/電話a.ini caf\xDCE9");
+  EXPECT_EQ(argumentText(1, argv), U"");
+}
+
+TEST_F(PosixPlatform, TellsAFolderFromAFile) {
+  fs::create_directories(folder_ / "着信");
+  std::ofstream(folder_ / "job.txt") << "job";
+  EXPECT_TRUE(isFolder(path("着信")));
+  EXPECT_FALSE(isFolder(path("job.txt")));
+  EXPECT_FALSE(isFolder(path("missing")));
+}
+
+}  // namespace
+}  // namespace frame::platform
