@@ -38,6 +38,17 @@ inline constexpr ProfileKey kNoteLimitKey = {kNoteLimitSection, U"notemax", kMis
 inline constexpr ProfileKey kMoveKey = {kNoteSection, U"move_btn", kMissingKeyText,
                                         ValueForm::kText};
 
+// Keys of one section, default and form that differ only in their names.
+template <size_t N>
+constexpr std::array<ProfileKey, N> keySeries(std::u32string_view section,
+                                              const std::u32string_view (&names)[N],
+                                              std::u32string_view defaultText, ValueForm form) {
+  std::array<ProfileKey, N> keys{};
+  for (size_t i = 0; i < N; ++i)
+    keys[i] = {section, names[i], defaultText, form};
+  return keys;
+}
+
 // The keys of `first`, then those of `then`: a handset's list from shared parts.
 template <size_t N, size_t M>
 constexpr std::array<ProfileKey, N + M> joinKeys(const std::array<ProfileKey, N>& first,

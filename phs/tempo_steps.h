@@ -25,16 +25,12 @@ struct TempoSteps {
 double leadingNumber(std::u32string_view text);
 
 // "tempostep(0)" to "tempostep(9)" of section "テンポ"; a handset reads the first few of them.
-inline constexpr std::array<frame::ProfileKey, 10> kTempoStepKeys = [] {
-  constexpr std::u32string_view kNames[] = {
-      U"tempostep(0)", U"tempostep(1)", U"tempostep(2)", U"tempostep(3)", U"tempostep(4)",
-      U"tempostep(5)", U"tempostep(6)", U"tempostep(7)", U"tempostep(8)", U"tempostep(9)"};
-  std::array<frame::ProfileKey, 10> keys{};
-  for (size_t i = 0; i < keys.size(); ++i)
-    keys[i] = {frame::kTempoSection, kNames[i], frame::kMissingKeyText,
-               frame::ValueForm::kLeadingNumber};
-  return keys;
-}();
+inline constexpr std::u32string_view kTempoStepNames[] = {
+    U"tempostep(0)", U"tempostep(1)", U"tempostep(2)", U"tempostep(3)", U"tempostep(4)",
+    U"tempostep(5)", U"tempostep(6)", U"tempostep(7)", U"tempostep(8)", U"tempostep(9)"};
+inline constexpr auto kTempoStepKeys =
+    frame::keySeries(frame::kTempoSection, kTempoStepNames, frame::kMissingKeyText,
+                     frame::ValueForm::kLeadingNumber);
 
 // The first `count` of kTempoStepKeys, as a handset's list of keys.
 template <size_t count>

@@ -11,15 +11,11 @@
 namespace phs::phskeys_a {
 
 // "harf1" to "harf10" of section "中間文字": lines between the note lines and the tempo line.
-inline constexpr std::array<frame::ProfileKey, 10> kMiddleTextKeys = [] {
-  constexpr std::u32string_view kNames[] = {U"harf1", U"harf2", U"harf3", U"harf4", U"harf5",
-                                            U"harf6", U"harf7", U"harf8", U"harf9", U"harf10"};
-  std::array<frame::ProfileKey, 10> keys{};
-  for (size_t i = 0; i < keys.size(); ++i)
-    keys[i] = {frame::kMiddleTextSection, kNames[i], frame::kMissingKeyText,
-               frame::ValueForm::kText};
-  return keys;
-}();
+inline constexpr std::u32string_view kMiddleTextNames[] = {U"harf1", U"harf2", U"harf3", U"harf4",
+                                                           U"harf5", U"harf6", U"harf7", U"harf8",
+                                                           U"harf9", U"harf10"};
+inline constexpr auto kMiddleTextKeys = frame::keySeries(
+    frame::kMiddleTextSection, kMiddleTextNames, frame::kMissingKeyText, frame::ValueForm::kText);
 
 // The values the step reads besides the note keys, in reading order.
 inline constexpr auto kKeys = frame::joinKeys(kTempoScaleKeys, kMiddleTextKeys);
