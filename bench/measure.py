@@ -221,6 +221,8 @@ def mark_largest(rows):
 
 
 def write_results(out_folder, machine, rows):
+    rows = [{key: round(value, 4) if isinstance(value, float) else value
+             for key, value in row.items()} for row in rows]
     with open(os.path.join(out_folder, "bench-results.json"), "w") as out:
         json.dump({"machine": machine, "rows": rows}, out, indent=1)
     keys = []
