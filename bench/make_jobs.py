@@ -4,18 +4,19 @@
   bench/make_jobs.py OUT_FOLDER [WINDOWS_FOLDER]
 
 For each program, OUT_FOLDER/<program>/ gets phone.ini (the full example file of
-examples/<program>/, made to accept long melodies) and job_<notes>.txt for each melody size.
+examples/<program>/, made to accept long melodies) and job_<notes>.txt for each melody size:
+10, 1000 and 100000 notes, and the program's largest melody where it accepts fewer.
 With WINDOWS_FOLDER (how the programs under Wine see OUT_FOLDER, e.g. Z:\\work\\...), the
 jobs job_<notes>.win.txt name the phone definition file that way.
 
-Every melody is one that its program accepts, so each run does the whole conversion:
+Every melody up to a program's largest is one it accepts, so each run does the whole conversion:
 - the note limit is raised to 32767, the largest a phone definition file can give;
 - where the limit counts marks inside the key texts, the key texts lose those marks
   (cellkeys_c, cellkeys_d count "]", cellkeys_e "[0" to "[7", phskeys_d "[#");
 - each program gets only lengths it converts (cellkeys_a: lengths that take no note memory,
   phskeys_c: no dotted sixteenth or thirty-second);
-- cellkeys_b and phskeys_b count every note against the limit, so their longest melody
-  has 32767 notes.
+- cellkeys_b and phskeys_b count every note against the limit: they refuse the melody of
+  100000 notes, and their largest melody (job_32767.txt) has 32767 notes.
 """
 import os
 import re
@@ -88,8 +89,9 @@ def main():
         folder = os.path.join(out_folder, program)
         os.makedirs(folder, exist_ok=True)
         write(os.path.join(folder, "phone.ini"), phone_definition(program, rewrite).encode("cp932"))
-        for size in SIZES:
-            codes = melody(lengths, min(size, most or size))
+        sizes = SIZES + ([most] if most and most < max(SIZES) else [])
+        for size in sizes:
+            codes = melody(lengths, size)
             write(os.path.join(folder, "job_%d.txt" % size),
                   job(os.path.join(folder, "phone.ini"), codes))
             if windows_folder:

@@ -1,106 +1,201 @@
 #!/usr/bin/env python3
-"""Runs the measurements of bench/run.sh and prints the table (see bench/README.md).
+"""Runs the measurements of bench/run.sh, prints the table and writes it as CSV and JSON
+(see bench/README.md).
 
-  measure.py BIN_FOLDER JOBS_FOLDER PROGRAM...
+  measure.py BIN_FOLDER JOBS_FOLDER OUT_FOLDER PROGRAM...
 
-Environment: RUNS (timed runs per cell), QUICK=1 (no instruction counts), WINE_BIN (folder of
-the Windows programs, empty for none).
+BIN_FOLDER holds the converters, bench_baseline and bench_child_usage; JOBS_FOLDER the jobs of
+make_jobs.py; OUT_FOLDER takes bench-results.csv and bench-results.json.
+
+Environment: RUNS (runs of each program on each job, default 11), INSTRUCTIONS=1 (instruction
+counts under callgrind), WINE_BIN (folder of the Windows programs; empty: no Wine column).
 """
+import csv
+import datetime
 import json
 import os
 import re
 import shutil
 import statistics
 import subprocess
+import signal
 import sys
 import tempfile
+import time
 
-SIZES = [10, 1000, 100000]
 BASELINE = "bench_baseline"
-HEAD = '"True'.encode()
-# The machine may be shared: the timed runs take the CPU first where we may ask for it.
-NICE = ["nice", "-n", "-10"] if os.geteuid() == 0 else []
+CHILD_USAGE = "bench_child_usage"
+SUCCESS = b'"True'
+WORK = "work.txt"  # the exchange file of a run, restored from the job before every run
 
 
-def run(args, **kwargs):
-    return subprocess.run(args, check=True, capture_output=True, **kwargs)
+class Setup:
+    """What every measurement needs: where the programs are and how to start them."""
+
+    def __init__(self, bin_folder, runs, wine_bin, wine_env):
+        self.bin_folder = bin_folder
+        self.child_usage = os.path.join(bin_folder, CHILD_USAGE)
+        self.runs = runs
+        self.wine_bin = wine_bin
+        self.wine_env = wine_env
+        self.errors = tempfile.TemporaryFile()
+
+    # A run's command: the program with the exchange file, and for the baseline the size of
+    # the answer to write.
+    def linux(self, program, *answer_bytes):
+        return [os.path.join(self.bin_folder, program), WORK] + [str(n) for n in answer_bytes]
+
+    def windows(self, program, *answer_bytes):
+        return ["wine", os.path.join(self.wine_bin, program + ".exe"), WORK] + \
+            [str(n) for n in answer_bytes]
 
 
-def fresh_job(folder, size, name):
-    """A copy of the job that a run may overwrite; returns its file name in `folder`."""
-    shutil.copyfile(os.path.join(folder, "job_%d.txt" % size), os.path.join(folder, name))
-    return name
+def job_sizes(folder):
+    names = (re.fullmatch(r"job_(\d+)\.txt", name) for name in os.listdir(folder))
+    return sorted(int(match.group(1)) for match in names if match)
 
 
-def note_count(folder, size):
-    with open(os.path.join(folder, "job_%d.txt" % size), "rb") as job:
-        return int(job.read().split(b"\r\n")[1])
+def restore(folder, job):
+    shutil.copyfile(os.path.join(folder, job), os.path.join(folder, WORK))
 
 
-def answer_size(program, folder, size):
-    """Runs once; the answer's size in bytes, or None when the program refused the melody."""
-    name = fresh_job(folder, size, "answer.txt")
-    run([program, name], cwd=folder)
-    with open(os.path.join(folder, name), "rb") as answer:
+def run_once(setup, command, folder, job, env=None):
+    """One run on a fresh copy of the job: (cpu ms, peak KiB, wall ms, exit status)."""
+    restore(folder, job)
+    # The error stream goes to a file, not a pipe: the Wine services that the first run under
+    # Wine starts keep it open.
+    setup.errors.seek(0)
+    setup.errors.truncate()
+    done = subprocess.run([setup.child_usage] + command, cwd=folder, env=env,
+                          stdout=subprocess.PIPE, stderr=setup.errors)
+    if done.returncode != 0:
+        setup.errors.seek(0)
+        message = setup.errors.read().decode(errors="replace")
+        sys.exit("%s failed to start:\n%s" % (command, message))
+    user_us, sys_us, peak_kib, wall_us, status = map(int, done.stdout.split())
+    return (user_us + sys_us) / 1000, peak_kib, wall_us / 1000, status
+
+
+def answer_of(setup, command, folder, job, env=None):
+    """Runs once; (whether the answer is a success record, its size in bytes)."""
+    run_once(setup, command, folder, job, env)
+    with open(os.path.join(folder, WORK), "rb") as answer:
         data = answer.read()
-    return len(data) if data.startswith(HEAD) else None
+    return data.startswith(SUCCESS), len(data)
 
 
-def wall_times(commands, folder, size, runs, windows=False, env=None):
-    """Median and least wall time in ms of each command, from hyperfine, with the job restored
-    before each run. The runs alternate between the commands in rounds, so that a change in
-    the machine's load falls on all of them."""
-    suffix = ".win.txt" if windows else ".txt"
-    rounds = 3
-    times = [[] for _ in commands]
-    for _ in range(rounds):
-        with tempfile.NamedTemporaryFile(suffix=".json") as out:
-            args = NICE + ["hyperfine", "-N", "--style", "none", "--warmup", "2",
-                           "--runs", str(max(2, runs // rounds)),
-                           "--prepare", "cp job_%d%s work.txt" % (size, suffix),
-                           "--export-json", out.name]
-            args += [" ".join(command + ["work.txt"]) for command in commands]
-            run(args, cwd=folder, env=env)
-            for i, result in enumerate(json.load(open(out.name))["results"]):
-                times[i] += result["times"]
-    return [(statistics.median(t) * 1000, min(t) * 1000) for t in times]
+def alternating(setup, commands, folder, job, answer_bytes, env=None):
+    """RUNS runs of each command on the job, one after the other in rounds whose order flips
+    every round, so that a change in the machine's load falls on both alike. Each run must
+    leave an answer of `answer_bytes` bytes."""
+    results = [[] for _ in commands]
+    for round_number in range(setup.runs):
+        order = list(range(len(commands)))
+        if round_number % 2:
+            order.reverse()
+        for i in order:
+            results[i].append(run_once(setup, commands[i], folder, job, env))
+            size = os.path.getsize(os.path.join(folder, WORK))
+            if size != answer_bytes:
+                sys.exit("%s on %s: an answer of %d bytes, expected %d"
+                         % (commands[i], job, size, answer_bytes))
+    return results
 
 
-def peak_memory_mb(program, folder, size):
-    """Least of three runs' peak resident memory, in MB."""
-    peaks = []
-    for _ in range(3):
-        name = fresh_job(folder, size, "work.txt")
-        with tempfile.NamedTemporaryFile(mode="r") as out:
-            run(["/usr/bin/time", "-f", "%M", "-o", out.name, program, name], cwd=folder)
-            peaks.append(int(out.read().split()[-1]))
-    return min(peaks) / 1024
+def summary(runs):
+    """Medians and least values of a list of run_once results."""
+    cpu = [r[0] for r in runs]
+    wall = [r[2] for r in runs]
+    return {"cpu_ms": statistics.median(cpu), "cpu_ms_least": min(cpu),
+            "peak_mib": max(r[1] for r in runs) / 1024, "wall_ms": statistics.median(wall),
+            "wall_ms_least": min(wall)}
 
 
-def profile_reads(program, folder, size):
-    """How often the phone definition file is opened, and the bytes read from it, in one run."""
-    phone = os.path.realpath(os.path.join(folder, "phone.ini"))
-    name = fresh_job(folder, size, "work.txt")
-    with tempfile.NamedTemporaryFile(mode="r") as log:
-        run(["strace", "-f", "-y", "-e", "trace=openat,open,read,pread64", "-o", log.name,
-             program, name], cwd=folder)
-        lines = log.read().splitlines()
-    opens = sum(1 for line in lines if re.search(r'open(at)?\(.*"%s"' % re.escape(phone), line)
-                and not line.rstrip().endswith(("ENOENT (No such file or directory)")))
-    read_bytes = 0
-    for line in lines:
-        match = re.search(r"\b(p?read(64)?)\(\d+<%s>.*\) = (\d+)" % re.escape(phone), line)
-        if match:
-            read_bytes += int(match.group(3))
-    return opens, read_bytes, os.path.getsize(phone)
+def instructions(command, folder, job):
+    restore(folder, job)
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] +
+                          command, cwd=folder, capture_output=True, check=True)
+    return int(re.search(r"Collected : (\d+)", done.stderr.decode()).group(1))
 
 
-def instructions(program, folder, size):
-    name = fresh_job(folder, size, "work.txt")
-    done = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program, name],
-               cwd=folder)
-    match = re.search(r"Collected : (\d+)", done.stderr.decode())
-    return int(match.group(1))
+def measure_linux(setup, program, folder, size, count_instructions):
+    job = "job_%d.txt" % size
+    converter = setup.linux(program)
+    ok, answer_bytes = answer_of(setup, converter, folder, job)
+    baseline = setup.linux(BASELINE, answer_bytes)
+    run_once(setup, baseline, folder, job)  # both sides start with the files in the cache
+    mine, base = alternating(setup, [converter, baseline], folder, job, answer_bytes)
+    mine, base = summary(mine), summary(base)
+    row = {"program": program, "notes": size, "ok": ok, "answer_bytes": answer_bytes,
+           "runs": setup.runs, "cpu_ms": mine["cpu_ms"], "base_cpu_ms": base["cpu_ms"],
+           "ratio": mine["cpu_ms"] / base["cpu_ms"],
+           "cpu_ms_least": mine["cpu_ms_least"], "base_cpu_ms_least": base["cpu_ms_least"],
+           "peak_mib": mine["peak_mib"], "base_peak_mib": base["peak_mib"],
+           "wall_ms": mine["wall_ms"], "base_wall_ms": base["wall_ms"]}
+    if count_instructions:
+        row["instructions"] = instructions(converter, folder, job)
+        row["base_instructions"] = instructions(baseline, folder, job)
+        row["instr_ratio"] = row["instructions"] / row["base_instructions"]
+    return row
+
+
+def measure_wine(setup, program, folder, size):
+    """Wall times under Wine (its CPU time is spread over the wine server and is noisy)."""
+    job = "job_%d.win.txt" % size
+    env = setup.wine_env
+    converter = setup.windows(program)
+    ok, answer_bytes = answer_of(setup, converter, folder, job, env)
+    baseline = setup.windows(BASELINE, answer_bytes)
+    run_once(setup, baseline, folder, job, env)
+    mine, base = alternating(setup, [converter, baseline], folder, job, answer_bytes, env)
+    mine, base = summary(mine), summary(base)
+    return {"wine_ok": ok, "wine_answer_bytes": answer_bytes, "wine_wall_ms": mine["wall_ms"],
+            "wine_base_wall_ms": base["wall_ms"],
+            "wine_ratio": mine["wall_ms"] / base["wall_ms"],
+            "wine_ratio_least": mine["wall_ms_least"] / base["wall_ms_least"],
+            "wine_cpu_ms": mine["cpu_ms"], "wine_base_cpu_ms": base["cpu_ms"]}
+
+
+COLUMNS = [  # heading, width, row key, format
+    ("converter", 10, "program", "%s"),
+    ("notes", 6, "notes", "%d"),
+    ("ok", 3, "ok", None),
+    ("answer bytes", 12, "answer_bytes", "%d"),
+    ("cpu ms", 8, "cpu_ms", "%.2f"),
+    ("base cpu ms", 11, "base_cpu_ms", "%.2f"),
+    ("ratio", 6, "ratio", "%.2f"),
+    ("peak MiB", 8, "peak_mib", "%.1f"),
+    ("base peak MiB", 13, "base_peak_mib", "%.1f"),
+]
+WINE_COLUMNS = [("wine ratio", 10, "wine_ratio", "%.2f")]
+INSTRUCTION_COLUMNS = [
+    ("M instr", 8, "instructions", "%.1f"),
+    ("instr ratio", 11, "instr_ratio", "%.2f"),
+]
+
+
+def cell(row, key, pattern):
+    value = row.get(key)
+    if value is None:
+        return "-"
+    if pattern is None:
+        return "yes" if value else "NO"
+    if key == "instructions":
+        value /= 1e6
+    text = pattern % value
+    # A Windows answer that differs from the Linux one in success is marked.
+    if key == "wine_ratio" and row["wine_ok"] != row["ok"]:
+        text += "!"
+    return text
+
+
+def print_line(cells, columns):
+    print("  ".join(c.rjust(w) for c, (_, w, _, _) in zip(cells, columns)), flush=True)
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return f.read().split()[0]
 
 
 def wine_env(wine_bin):
@@ -116,88 +211,95 @@ def wine_env(wine_bin):
     return env
 
 
-def load_average():
-    with open("/proc/loadavg") as f:
-        return f.read().split()[0]
+def mark_largest(rows):
+    """Each program's largest job that it converts."""
+    for program in {row["program"] for row in rows}:
+        accepted = [row for row in rows if row["program"] == program and row["ok"]]
+        for row in rows:
+            if row["program"] == program:
+                row["largest"] = bool(accepted) and row is max(accepted, key=lambda r: r["notes"])
 
 
-def fmt(value, pattern):
-    return "-" if value is None else pattern % value
+def write_results(out_folder, machine, rows):
+    rows = [{key: round(value, 4) if isinstance(value, float) else value
+             for key, value in row.items()} for row in rows]
+    with open(os.path.join(out_folder, "bench-results.json"), "w") as out:
+        json.dump({"machine": machine, "rows": rows}, out, indent=1)
+    keys = []
+    for row in rows:
+        keys += [key for key in row if key not in keys]
+    with open(os.path.join(out_folder, "bench-results.csv"), "w", newline="") as out:
+        writer = csv.DictWriter(out, fieldnames=keys)
+        writer.writeheader()
+        writer.writerows(rows)
+
+
+def print_growth(rows):
+    """Instructions per note between the accepted sizes: equal columns mean linear growth."""
+    print("\ninstructions per note between melody sizes (linear growth: equal numbers)")
+    for program in dict.fromkeys(row["program"] for row in rows):
+        accepted = [r for r in rows if r["program"] == program and r["ok"]]
+        steps = ["%d->%d: %.0f" % (a["notes"], b["notes"], (b["instructions"] - a["instructions"])
+                                   / (b["notes"] - a["notes"]))
+                 for a, b in zip(accepted, accepted[1:])]
+        print("%10s  %s" % (program, "   ".join(steps)))
 
 
 def main():
-    bin_folder, jobs = sys.argv[1], sys.argv[2]
-    programs = sys.argv[3:]
-    runs = int(os.environ.get("RUNS", "30"))
-    quick = os.environ.get("QUICK", "0") == "1"
+    bin_folder, jobs, out_folder = sys.argv[1:4]
+    programs = sys.argv[4:]
     wine_bin = os.environ.get("WINE_BIN", "")
+    count_instructions = os.environ.get("INSTRUCTIONS", "0") == "1"
     env = wine_env(wine_bin) if wine_bin else None
+    setup = Setup(bin_folder, int(os.environ.get("RUNS", "11")), wine_bin, env)
+    # Ended from outside, the script still stops the Wine server below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended"))
     if env:
         # One Wine server for all the runs, so that each run pays only its own start.
-        subprocess.run(["wineboot", "--init"], env=env, capture_output=True)
+        subprocess.run(["wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=setup.errors)
         subprocess.run(["wineserver", "-p"], env=env)
     try:
-        measure(bin_folder, jobs, programs, runs, quick, wine_bin, env)
+        measure(setup, jobs, out_folder, programs, count_instructions)
     finally:
         if env:
-            subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+            subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
 
 
-def measure(bin_folder, jobs, programs, runs, quick, wine_bin, env):
-    baseline = os.path.join(bin_folder, BASELINE)
-    load_start = load_average()
-    print("machine: %d cores, load average %s at the start" % (os.cpu_count(), load_start),
+def measure(setup, jobs, out_folder, programs, count_instructions):
+    started = time.monotonic()
+    machine = {"date": datetime.datetime.now().isoformat(timespec="seconds"),
+               "cores": os.cpu_count(), "load_average_start": load_average(),
+               "runs": setup.runs, "jobs": jobs}
+    print("%s, %d cores, load average %s at the start; %d runs of each program on each job"
+          % (machine["date"], machine["cores"], machine["load_average_start"], setup.runs),
           flush=True)
-
-    header = ("program", "notes", "answer KB", "ms", "base ms", "ratio", "min ratio",
-              "M instr", "instr ratio", "peak MB", "base MB", "phone file reads",
-              "wine ms", "wine base", "wine ratio", "wine min ratio")
-    widths = (10, 6, 9, 7, 7, 5, 9, 8, 11, 7, 7, 16, 7, 9, 10, 14)
-    if not env:
-        header, widths = header[:-4], widths[:-4]
-    print("  ".join(h.rjust(w) for h, w in zip(header, widths)), flush=True)
-    growth = []
-    for name in programs:
-        folder = os.path.join(jobs, name)
-        program = os.path.join(bin_folder, name)
-        per_size = []
-        for size in SIZES:
-            notes = note_count(folder, size)
-            answer = answer_size(program, folder, size)
-            (ms, least), (base_ms, base_least) = wall_times([[program], [baseline]], folder,
-                                                            size, runs)
-            instr = base_instr = None
-            if not quick:
-                instr = instructions(program, folder, size)
-                base_instr = instructions(baseline, folder, size)
-            peak = peak_memory_mb(program, folder, size)
-            base_peak = peak_memory_mb(baseline, folder, size)
-            opens, read_bytes, file_size = profile_reads(program, folder, size)
-            reads = "%d open, %.1f KB" % (opens, read_bytes / 1024)
-            if read_bytes != file_size:
-                reads += " !"
-            row = [name, str(notes), fmt(answer and answer / 1024, "%.1f"), "%.2f" % ms,
-                   "%.2f" % base_ms, "%.2f" % (ms / base_ms), "%.2f" % (least / base_least),
-                   fmt(instr and instr / 1e6, "%.1f"),
-                   fmt(instr and instr / base_instr, "%.2f"), "%.1f" % peak, "%.1f" % base_peak,
-                   reads]
-            if env:
-                exe = [["wine", os.path.join(wine_bin, name + ".exe")],
-                       ["wine", os.path.join(wine_bin, BASELINE + ".exe")]]
-                (wine_ms, wine_least), (wine_base, wine_base_least) = wall_times(
-                    exe, folder, size, max(6, runs // 3), True, env)
-                row += ["%.1f" % wine_ms, "%.1f" % wine_base, "%.2f" % (wine_ms / wine_base),
-                        "%.2f" % (wine_least / wine_base_least)]
-            print("  ".join(c.rjust(w) for c, w in zip(row, widths)), flush=True)
-            per_size.append((notes, instr))
-        growth.append((name, per_size))
-    print("machine: load average %s at the end" % load_average())
-    if not quick:
-        print("\ninstructions per note, between melody sizes (linear growth: equal columns)")
-        print("   program  10->1000  1000->largest")
-        for name, per_size in growth:
-            (n0, i0), (n1, i1), (n2, i2) = per_size
-            print("%10s  %8.0f  %13.0f" % (name, (i1 - i0) / (n1 - n0), (i2 - i1) / (n2 - n1)))
+    columns = COLUMNS + (WINE_COLUMNS if setup.wine_bin else []) + \
+        (INSTRUCTION_COLUMNS if count_instructions else [])
+    print_line([heading for heading, _, _, _ in columns], columns)
+    rows = []
+    for program in programs:
+        folder = os.path.join(jobs, program)
+        for size in job_sizes(folder):
+            row = measure_linux(setup, program, folder, size, count_instructions)
+            if setup.wine_bin:
+                row.update(measure_wine(setup, program, folder, size))
+            print_line([cell(row, key, pattern) for _, _, key, pattern in columns], columns)
+            rows.append(row)
+    mark_largest(rows)
+    machine["load_average_end"] = load_average()
+    machine["seconds"] = round(time.monotonic() - started)
+    print("load average %s at the end; measured in %d s" % (machine["load_average_end"],
+                                                           machine["seconds"]))
+    print("cpu ms: median user + system CPU time of the run; peak MiB: the run's largest "
+          "resident size")
+    if setup.wine_bin:
+        print("wine ratio: median wall times under Wine (a ! where the Windows answer's success "
+              "differs)")
+    if count_instructions:
+        print_growth(rows)
+    write_results(out_folder, machine, rows)
+    print("\nwritten: %s/bench-results.csv and .json" % out_folder)
 
 
 if __name__ == "__main__":

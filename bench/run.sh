@@ -1,23 +1,43 @@
 #!/bin/sh
-# Times whole runs of the nine converters and of the baseline on melodies of 10, 1000 and
-# 100000 notes, and prints one table: time and ratio to the baseline, instructions, peak
-# memory, bytes read from the phone definition file, and the Windows build under Wine.
+# Measures the nine converters against the baseline (bench/baseline.c) on melodies of 10, 1000
+# and 100000 notes and on each converter's largest melody, and prints one table: child CPU
+# time and its ratio to the baseline's, peak memory, the answer's size, whether the run
+# succeeded, and the Windows build under Wine. See bench/README.md.
 #
-#   bench/run.sh [--quick]
+#   bench/run.sh [--quick] [--instructions]
 #
-#   --quick   no instruction counts (they run every program under callgrind)
-#   RUNS=N    timed runs per program and melody (default 30; under Wine a third of it)
-#   NO_WINE=1 skip the Windows column
-#   JOBS=DIR  the folder that takes the jobs while they run (default: /dev/shm, a RAM file system)
+#   --quick          5 runs instead of 11, no Wine column
+#   --instructions   instruction counts under callgrind as well
+#   RUNS=N           runs of each program on each job (default 11, 5 with --quick)
+#   NO_WINE=1        no Wine column
+#   JOBS=DIR         the folder that takes the jobs while they run (default: /dev/shm, a RAM
+#                    file system)
+#   CMAKE_ARGS=...   more options for both builds (such as a link option of the converters)
 #
-# Builds in build-bench/ (Release) and, for the Windows column, build-bench-win/. Installs the
-# tools it needs when they are missing (Debian, as root or through sudo).
+# Builds in build-bench/ (Release) and, for the Wine column, build-bench-win/; writes the
+# results to build-bench/bench-results.csv and .json. Installs the tools it needs when they are
+# missing (Debian, as root or through sudo).
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$repo/build-bench
 build_win=$repo/build-bench-win
 programs="cellkeys_a cellkeys_b cellkeys_c cellkeys_d cellkeys_e phskeys_a phskeys_b phskeys_c phskeys_d"
+tools="bench_baseline bench_child_usage"
+
+QUICK=0
+INSTRUCTIONS=0
+for option in "$@"; do
+  case $option in
+    --quick) QUICK=1 ;;
+    --instructions) INSTRUCTIONS=1 ;;
+    *) echo "usage: bench/run.sh [--quick] [--instructions]" >&2; exit 2 ;;
+  esac
+done
+if [ "$QUICK" = 1 ]; then
+  RUNS=${RUNS:-5}
+  NO_WINE=1
+fi
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -25,10 +45,14 @@ as_root() {
 
 install_missing() {
   missing=""
-  command -v hyperfine >/dev/null || missing="$missing hyperfine"
-  [ -x /usr/bin/time ] || missing="$missing time"
-  command -v strace >/dev/null || missing="$missing strace"
-  if [ "${QUICK:-0}" = 0 ]; then command -v valgrind >/dev/null || missing="$missing valgrind"; fi
+  command -v cmake >/dev/null || missing="$missing cmake"
+  command -v cc >/dev/null || missing="$missing gcc"
+  command -v c++ >/dev/null || missing="$missing g++"
+  # The starter of the timed runs is linked statically.
+  [ -f /usr/lib/x86_64-linux-gnu/libc.a ] || [ -f /usr/lib/libc.a ] ||
+    missing="$missing libc6-dev"
+  command -v python3 >/dev/null || missing="$missing python3"
+  if [ "$INSTRUCTIONS" = 1 ]; then command -v valgrind >/dev/null || missing="$missing valgrind"; fi
   if [ -n "$missing" ]; then
     echo "installing:$missing" >&2
     as_root apt-get update >&2
@@ -37,18 +61,13 @@ install_missing() {
   fi
 }
 
-# The Windows column needs the cross compiler, Wine and a Windows build of the converters.
+# The Windows column needs the cross compiler and Wine.
 windows_ready() {
   [ "${NO_WINE:-0}" = 0 ] &&
-    ls "$repo"/build-win/bin/*.exe >/dev/null 2>&1 &&
+    command -v i686-w64-mingw32-gcc-posix >/dev/null &&
     command -v i686-w64-mingw32-g++-posix >/dev/null &&
-    command -v wine >/dev/null &&
-    [ -f "$repo/cmake/mingw-i686.cmake" ]
+    command -v wine >/dev/null
 }
-
-QUICK=0
-[ "${1:-}" = "--quick" ] && QUICK=1
-install_missing
 
 # Builds quietly; shows the compiler's output when the build fails.
 build_quietly() {
@@ -57,22 +76,26 @@ build_quietly() {
   "$@" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
 }
 
+install_missing
+
 # -Werror stays off: GCC 12 at -O3 warns falsely (-Wrestrict) inside std::string.
 echo "building in $build" >&2
 mkdir -p "$build"
-build_quietly "$build" cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-build_quietly "$build" cmake --build "$build" -j2 --target bench_baseline $programs
+build_quietly "$build" cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING=OFF -DWERROR=OFF ${CMAKE_ARGS:-}
+build_quietly "$build" cmake --build "$build" -j2 --target $tools $programs
 
 wine_bin=""
 if windows_ready; then
   echo "building in $build_win" >&2
   mkdir -p "$build_win"
   if build_quietly "$build_win" cmake -S "$repo" -B "$build_win" -DBUILD_TESTING=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release &&
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    ${CMAKE_ARGS:-} &&
     build_quietly "$build_win" cmake --build "$build_win" -j2 --target bench_baseline $programs; then
     wine_bin=$build_win/bin
   else
-    echo "the Windows build failed: no Windows column" >&2
+    echo "the Windows build failed: no Wine column" >&2
   fi
 fi
 
@@ -84,7 +107,8 @@ fi
 jobs=$(cd "$JOBS" && pwd)/keypress-bench-$(id -u)
 rm -rf "$jobs"
 trap 'rm -rf "$jobs"' EXIT
+trap 'exit 1' INT TERM
 python3 "$repo/bench/make_jobs.py" "$jobs" "Z:$(echo "$jobs" | tr / '\\')"
 
-QUICK=$QUICK RUNS=${RUNS:-30} WINE_BIN=$wine_bin \
-  python3 "$repo/bench/measure.py" "$build/bin" "$jobs" $programs
+RUNS=${RUNS:-11} INSTRUCTIONS=$INSTRUCTIONS WINE_BIN=$wine_bin \
+  python3 "$repo/bench/measure.py" "$build/bin" "$jobs" "$build" $programs
