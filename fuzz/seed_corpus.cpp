@@ -59,8 +59,12 @@ void writeCaseSeeds(const fs::path& out, const std::string& name, const cases::C
     writeSeed(out / "shift_jis", name + "." + std::to_string(++fileNumber), file.bytes);
     addShortItems(file.bytes, items);
   }
-  if (c.hasExpected)
-    writeSeed(out / "shift_jis", name + ".expected", c.expected);
+  int runNumber = 0;
+  for (const cases::Run& run : c.runs) {
+    ++runNumber;
+    if (run.expected)
+      writeSeed(out / "shift_jis", name + ".expected" + std::to_string(runNumber), *run.expected);
+  }
   if (!phoneName.empty()) {
     writeSeed(out / "profile", name, phone);
     writeSeed(out / "text", name, phone);
