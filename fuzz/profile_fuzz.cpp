@@ -24,7 +24,8 @@ void requireBufferCut(const frame::Profile& profile, const std::u32string& secti
                       const std::u32string& key, const std::u32string& value) {
   std::u32string whole = frame::decodeShiftJis(frame::encodeShiftJis(value));
   for (int bufferLength : {64, 1024}) {
-    std::u32string text = frame::profileText(profile, section, key, frame::kMissingKeyText, bufferLength);
+    std::u32string text =
+        frame::profileText(profile, section, key, frame::kMissingKeyText, bufferLength);
     size_t bytes = frame::encodeShiftJis(text).size();
     require(bytes <= static_cast<size_t>(bufferLength - 1), "cut to the buffer");
     if (frame::encodeShiftJis(value).size() <= static_cast<size_t>(bufferLength - 1))

@@ -76,10 +76,12 @@ std::string readFile(const std::string& path) {
 }
 
 // The phone definition file a job names, from the input's bytes: the run's folder holds
-// "phone.ini" (when the input has one) and "job.txt"; any other name is a missing file.
+// "phone.ini" (when the input has one) and "job.txt"; any other name is a missing file. Only
+// ASCII names match them, which are the same bytes in Shift_JIS and in UTF-8.
 frame::Profile profileNamed(const std::u32string& definitionPath, const std::string& folder,
                             std::optional<std::string_view> phone, std::string_view jobBytes) {
-  const std::string path = frame::encodeShiftJis(definitionPath);
+  std::string path = frame::encodeShiftJis(definitionPath);
+  path = path.substr(0, path.find('\0'));  // the system reads a name up to its first NUL
   if (phone && path == folder + "/phone.ini")
     return frame::parseProfile(*phone);
   if (path == folder + "/job.txt")
