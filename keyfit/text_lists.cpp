@@ -1,6 +1,7 @@
 #include "keyfit/text_lists.h"
 
 #include "frame/number.h"
+#include "frame/shift_jis.h"
 
 namespace keyfit {
 
@@ -37,11 +38,14 @@ std::u32string shownText(std::u32string_view text, size_t limit) {
   std::u32string shown;
   for (size_t i = 0; i < text.size() && i < limit; ++i) {
     const char32_t c = text[i];
-    if ((c < 0x20 && c != U'\t') || c == 0x7F)
-      shown +=
-          {U'\\', U'x', static_cast<char32_t>(kHex[c >> 4]), static_cast<char32_t>(kHex[c & 15])};
-    else
+    const bool control = (c < 0x20 && c != U'\t') || (c >= 0x7F && c <= 0x9F);
+    if (control || frame::isStrayByte(c)) {
+      const unsigned byte = c & 0xFF;
+      shown += {U'\\', U'x', static_cast<char32_t>(kHex[byte >> 4]),
+                static_cast<char32_t>(kHex[byte & 15])};
+    } else {
       shown += c;
+    }
   }
   return text.size() > limit ? shown + U"..." : shown;
 }

@@ -29,8 +29,9 @@ std::u32string shownLines(const std::vector<Item>& items, Line line, std::u32str
 // The most characters of a line or value from a file the text shows.
 inline constexpr size_t kShownCharacters = 80;
 
-// `text` for a terminal: control characters other than the tab as "\x1B", and cut after
-// `limit` characters with "..." behind.
+// `text` for a terminal: control characters other than the tab, and bytes that decode to no
+// character, as "\x1B" (a control character by its low byte); cut after `limit` characters
+// with "..." behind.
 std::u32string shownText(std::u32string_view text, size_t limit = kShownCharacters);
 
 // "a, b, c" for at most kShownItems names, then ", and 7 more".
