@@ -48,7 +48,8 @@ file named here that cannot be read.
 
 Examples:
   keyfit profile cellkeys_a phone.ini
-      how cellkeys_a reads phone.ini; exits with 1 if a note key it refuses is missing
+      how cellkeys_a reads phone.ini; exits with 1 if a number does not convert, or if a
+      note key it refuses is missing inside the range of pitches the file covers
   keyfit melody phskeys_b --json job.txt
       {"converter": "phskeys_b", ..., "refusals": [{"note": 3, "name": "d4", "length": "4",
       ...}], "limit": {"note": 5, "count": 3, ...}, "tempo": {...}, "transpose": 2}
