@@ -48,7 +48,8 @@ file named here that cannot be read.
 
 Examples:
   keyfit profile cellkeys_a phone.ini
-      how cellkeys_a reads phone.ini; exits with 1 if a note key it refuses is missing
+      how cellkeys_a reads phone.ini; exits with 1 if a number does not convert, or if a
+      note key it refuses is missing inside the range of pitches the file covers
   keyfit melody phskeys_b --json job.txt
       {"converter": "phskeys_b", ..., "refusals": [{"note": 3, "name": "d4", "length": "4",
       ...}], "limit": {"note": 5, "count": 3, ...}, "tempo": {...}, "transpose": 2}
@@ -66,9 +67,13 @@ int usageError(std::string_view problem) {
   return kUsageError;
 }
 
-int cannotRead(std::string_view what, const std::u32string& path, frame::FailureKind kind) {
-  write(stderr, "keyfit: cannot read the " + std::string(what) + " " + typed(path) + ": " +
-                    frame::encodeUtf8(frame::failureDescription(kind)) + "\n");
+// A folder is one of the denied accesses to the system; a person wants to know which.
+int cannotRead(std::string_view what, const std::u32string& path, frame::FailureKind kind,
+               bool folder) {
+  const std::string reason =
+      folder ? "it is a folder" : frame::encodeUtf8(frame::failureDescription(kind));
+  write(stderr,
+        "keyfit: cannot read the " + std::string(what) + " " + typed(path) + ": " + reason + "\n");
   return kUsageError;
 }
 
@@ -112,9 +117,11 @@ std::string parseArguments(const std::vector<std::u32string>& arguments, Command
   return "";
 }
 
-int report(const Command& command, const std::string& text, const keyfit::Json& json,
-           bool wouldFail) {
-  write(stdout, command.json ? keyfit::formatJson(json) : text);
+// Writes the report in the form asked for; only that form is made, since either may be large.
+template <typename Report>
+int report(const Command& command, const Report& checked, std::string (*text)(const Report&),
+           keyfit::Json (*json)(const Report&), bool wouldFail) {
+  write(stdout, command.json ? keyfit::formatJson(json(checked)) : text(checked));
   return wouldFail ? kSomethingFails : kNothingFails;
 }
 
@@ -122,24 +129,27 @@ int checkProfile(const Command& command, const keyfit::Handset& handset) {
   const std::u32string& path = command.words[2];
   keyfit::PhoneFile file = keyfit::readPhoneFile(path);
   if (file.failure)
-    return cannotRead("phone definition file", path, *file.failure);
+    return cannotRead("phone definition file", path, *file.failure, file.folder);
   keyfit::PhoneReport phone = keyfit::checkPhoneFile(handset, path, file);
-  return report(command, keyfit::phoneText(phone), keyfit::phoneJson(phone), phone.wouldFail());
+  return report(command, phone, keyfit::phoneText, keyfit::phoneJson, phone.wouldFail());
 }
 
 int checkMelody(const Command& command, const keyfit::Handset& handset) {
   const std::u32string& path = command.words[2];
+  frame::platform::FileContent content = frame::platform::readWholeFile(path);
+  if (content.failure && isFileKind(*content.failure))
+    return cannotRead("exchange file", path, *content.failure, frame::platform::isFolder(path));
   keyfit::MelodyReport melody;
   try {
-    const frame::ExchangeJob job = frame::readExchangeJob(path);
+    if (content.failure)
+      frame::fail(*content.failure);
+    const frame::ExchangeJob job = frame::parseExchangeJob(content.bytes);
     melody = keyfit::checkMelody(handset, job, keyfit::readPhoneFile(job.definitionPath));
   } catch (const frame::RuntimeFailure& failure) {
-    if (isFileKind(failure.kind))
-      return cannotRead("exchange file", path, failure.kind);
     melody = keyfit::unreadableJob(handset, failure.kind);
   }
-  return report(command, keyfit::melodyText(melody), keyfit::melodyJson(melody),
-                melody.answer.has_value());
+  keyfit::explainJob(melody, content.bytes);
+  return report(command, melody, keyfit::melodyText, keyfit::melodyJson, melody.answer.has_value());
 }
 
 }  // namespace

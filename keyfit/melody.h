@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/exchange.h"
@@ -44,13 +45,28 @@ struct RefusedNote {
   std::u32string reason;  // the first line of the converter's message
 };
 
+// Where a failure that no single note causes comes from, and what is wrong there: an item of
+// the exchange file, a value of the phone definition file, or the melody as a whole.
+struct Cause {
+  enum class File { kExchange, kPhone };
+  File file = File::kExchange;
+  int64_t item = 0;             // the exchange file's item, from 1; 0 for none
+  int64_t line = 0;             // the line the item starts on; 0 when not known
+  std::u32string_view section;  // the phone file's value: its section and key
+  std::u32string key;
+  std::optional<std::u32string> value;  // the item or value as read; empty when missing
+  std::u32string problem;               // what is wrong, and what to do
+};
+
 struct MelodyReport {
   const Handset* handset = nullptr;
   bool jobRead = true;
   frame::ExchangeJob job;
   std::optional<frame::FailureKind> phoneFileFailure;
+  bool phoneFileFolder = false;    // the phone definition file's path names a folder
   std::optional<Failure> answer;   // the converter's own failure message, when it fails
   std::optional<Failure> failure;  // a failure that no single note causes
+  std::optional<Cause> cause;      // what the run-time failure among these comes from
   std::vector<RefusedNote> refusals;
   std::vector<int64_t> unchecked;
   std::vector<int64_t> typedAsNon;  // notes the converter takes although their key is "non"
@@ -66,5 +82,10 @@ MelodyReport checkMelody(const Handset& handset, const frame::ExchangeJob& job,
 
 // A job that cannot be read: the converter fails before it looks at the phone file.
 MelodyReport unreadableJob(const Handset& handset, frame::FailureKind kind);
+
+// Adds what only the exchange file's bytes tell: for a job that cannot be read, the item that
+// fails, or that the file holds an answer or starts with a byte-order mark; for a cause among
+// the job's items, the line it stands on.
+void explainJob(MelodyReport& report, std::string_view jobBytes);
 
 }  // namespace keyfit

@@ -1,5 +1,6 @@
 #include "frame/text.h"
 #include "keyfit/output.h"
+#include "keyfit/text_lists.h"
 
 namespace keyfit {
 
@@ -10,21 +11,6 @@ using frame::decimalText;
 std::u32string name(const MelodyReport& report) {
   std::string_view program = report.handset->converter->programName;
   return std::u32string(program.begin(), program.end());
-}
-
-// "7-11, 14"
-std::u32string noteRanges(const std::vector<int64_t>& notes) {
-  std::u32string text;
-  for (size_t i = 0; i < notes.size();) {
-    size_t end = i;
-    while (end + 1 < notes.size() && notes[end + 1] == notes[end] + 1)
-      ++end;
-    text += (text.empty() ? U"" : U", ") + decimalText(notes[i]);
-    if (end > i)
-      text += U"-" + decimalText(notes[end]);
-    i = end + 1;
-  }
-  return text;
 }
 
 std::u32string indented(std::u32string_view message) {
@@ -95,8 +81,9 @@ std::u32string tempoLine(const MelodyReport& report) {
   std::u32string line = report.handset->tempo == TempoForm::kScale
                             ? U"Tempo: setting " + decimalText(tempo.setting)
                             : U"Tempo: tempostep(" + decimalText(tempo.setting) + U")";
-  line += U" for tempo " + report.job.tempo;
-  line += tempo.tempo.empty() ? U", standing for no tempo" : U", standing for tempo " + tempo.tempo;
+  line += U" for tempo " + tempoText(report.job.tempo);
+  line += tempo.tempo.empty() ? U", standing for no tempo"
+                              : U", standing for tempo " + tempoText(tempo.tempo);
   return line + U"\n";
 }
 
@@ -110,6 +97,43 @@ std::u32string transposeLine(const MelodyReport& report) {
   return U"Transposition: " + decimalText(size) + (size == 1 ? U" semitone " : U" semitones ") +
          (semitones > 0 ? U"up (+" : U"down (-") + decimalText(size) +
          U") leaves no note refused\n";
+}
+
+// A path longer than any a system takes is shown cut as well.
+constexpr size_t kShownPath = 260;
+
+std::u32string quoted(std::u32string_view text) { return U"\"" + std::u32string(text) + U"\""; }
+
+std::u32string causeLine(const Cause& cause) {
+  std::u32string place;
+  if (cause.file == Cause::File::kPhone) {
+    place = std::u32string(cause.section) + U"/" + cause.key + U" of the phone definition file";
+  } else if (cause.line > 0) {
+    place = U"item " + decimalText(cause.item) + U" of the exchange file";
+    place += U" (line " + decimalText(cause.line) + U")";
+  } else if (cause.item > 0 && cause.value) {
+    place = U"item " + decimalText(cause.item) + U" of the exchange file";
+  }
+  if (!place.empty() && cause.value)
+    place += U", " + quoted(shownText(*cause.value));
+  return U"Cause: " + (place.empty() ? U"" : place + U": ") + cause.problem + U"\n";
+}
+
+Json causeJson(const std::optional<Cause>& cause) {
+  if (!cause)
+    return Json::null();
+  const bool phone = cause->file == Cause::File::kPhone;
+  auto numberOrNull = [](int64_t number) {
+    return number > 0 ? Json::number(number) : Json::null();
+  };
+  return Json::object()
+      .add("file", Json::str(phone ? U"phone" : U"exchange"))
+      .add("item", numberOrNull(cause->item))
+      .add("line", numberOrNull(cause->line))
+      .add("section", phone ? Json::str(cause->section) : Json::null())
+      .add("key", phone ? Json::str(cause->key) : Json::null())
+      .add("value", cause->value ? Json::str(*cause->value) : Json::null())
+      .add("problem", Json::str(cause->problem));
 }
 
 Json failureJson(const std::optional<Failure>& failure) {
@@ -157,13 +181,16 @@ Json tempoJson(const MelodyReport& report) {
 std::string melodyText(const MelodyReport& report) {
   std::u32string text = U"keyfit melody " + name(report) + U"\n";
   if (report.jobRead) {
-    text += U"Phone definition file: " + report.job.definitionPath;
+    text += U"Phone definition file: " + shownText(report.job.definitionPath, kShownPath);
     if (report.phoneFileFailure)
       text += U" (cannot be read: " +
-              std::u32string(frame::failureDescription(*report.phoneFileFailure)) +
+              (report.phoneFileFolder
+                   ? std::u32string(U"it is a folder")
+                   : std::u32string(frame::failureDescription(*report.phoneFileFailure))) +
               U"; every key reads as missing)";
-    text += U"\nMelody: " + decimalText(report.job.noteCount) + U" notes, tempo " +
-            report.job.tempo + U"\n";
+    text += U"\nMelody: " + decimalText(report.job.noteCount) +
+            (report.job.noteCount == 1 ? U" note, tempo " : U" notes, tempo ") +
+            tempoText(report.job.tempo) + U"\n";
   }
   text += U"\n";
   if (report.answer) {
@@ -173,20 +200,20 @@ std::string melodyText(const MelodyReport& report) {
     text += name(report) + U" converts this melody.\n";
   }
   if (!report.jobRead)
-    return frame::encodeUtf8(text);
+    return frame::encodeUtf8(report.cause ? text + causeLine(*report.cause) : text);
   if (report.failure)
     text += U"Failure " + where(*report.failure, report.job.noteCount) + U": " +
             firstLine(report.failure->message) + U"\n";
+  if (report.cause)
+    text += causeLine(*report.cause);
   text += U"Refused notes: " +
           (report.refusals.empty() ? U"none" : decimalText(report.refusals.size())) + U"\n";
-  for (const RefusedNote& note : report.refusals)
-    text += refusalLine(note);
+  text += shownLines(report.refusals, refusalLine, U"refused notes");
   if (!report.unchecked.empty())
-    text += U"Notes not checked, since no note of a timed length converts on its own: " +
-            noteRanges(report.unchecked) + U"\n";
+    text += U"Not checked, since no note of a timed length converts on its own: " +
+            noteList(report.unchecked) + U"\n";
   if (!report.typedAsNon.empty())
-    text +=
-        U"Notes typed as \"non\" (no key text for them): " + noteRanges(report.typedAsNon) + U"\n";
+    text += U"Typed as \"non\" (no key text for them): " + noteList(report.typedAsNon) + U"\n";
   text += limitLine(report);
   text += tempoLine(report);
   text += transposeLine(report);
@@ -200,6 +227,7 @@ Json melodyJson(const MelodyReport& report) {
   json.add("notes", report.jobRead ? Json::number(report.job.noteCount) : Json::null());
   json.add("answer", failureJson(report.answer));
   json.add("failure", failureJson(report.failure));
+  json.add("cause", causeJson(report.cause));
   Json refusals = Json::array();
   for (const RefusedNote& note : report.refusals)
     refusals.push(refusalJson(note));

@@ -1,8 +1,11 @@
 #include "keyfit/phone_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "frame/profile.h"
 #include "frame/shift_jis.h"
@@ -59,10 +62,10 @@ void fillGrid(PhoneReport& report, const Handset& handset, const frame::Profile&
   const std::vector<int16_t> codes = everyNoteKeyCode();
   Tryout asWritten = makeTryout(handset, report.path, index);
   RefusalScan scan = findRefusals(asWritten, codes, false);
-  frame::Profile plain = index;
+  frame::Profile plain = asWritten.profile;
   for (const std::u32string& key : noteKeyNames())
     setValue(plain, frame::kNoteSection, key, std::u32string(kPlainKeyText));
-  Tryout plainTryout = makeTryout(handset, report.path, std::move(plain));
+  Tryout plainTryout = makeTryout(handset, report.path, plain);
   const std::set<int16_t> refused = codesOf(scan.refusals);
   const std::set<int16_t> refusedAnyway = codesOf(findRefusals(plainTryout, codes, false).refusals);
   const std::set<int64_t> unchecked(scan.unchecked.begin(), scan.unchecked.end());
@@ -151,46 +154,152 @@ bool readsSection(const Handset& handset, std::u32string_view lowered) {
                      [&](const frame::ProfileKey& key) { return key.section == lowered; });
 }
 
-// The names any converter reads in `section`.
-std::vector<std::u32string> namesReadIn(std::u32string_view section) {
-  std::vector<std::u32string> names;
-  if (section == frame::kNoteSection)
-    names = noteKeyNames();
-  for (const Handset& handset : handsets())
-    for (const frame::ProfileKey& key : handset.converter->keys)
-      if (key.section == section && std::find(names.begin(), names.end(), key.name) == names.end())
-        names.emplace_back(key.name);
-  return names;
+// A bit for each character a name holds, letters A-Z lowered; characters may share a bit.
+uint64_t characterBits(std::u32string_view name) {
+  uint64_t bits = 0;
+  for (char32_t c : name)
+    bits |= uint64_t{1} << ((c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c) % 64);
+  return bits;
 }
 
-template <typename Names>
-std::u32string closest(std::u32string_view name, const Names& candidates) {
+// A name a line may have been meant to give.
+struct KnownName {
+  std::u32string name;
+  uint64_t bits;  // characterBits(name)
+};
+
+// How many kinds of characters of a name with `bits` the known name certainly lacks: each
+// needs an edit of its own.
+int charactersLacking(uint64_t bits, const KnownName& known) {
+  return std::popcount(bits & ~known.bits);
+}
+
+// Who reads which key, built once for all lines of a file: a file may hold many.
+struct KeyReaders {
+  // Lowered section, lowered key: the handsets that read it.
+  std::map<std::u32string, std::map<std::u32string, std::vector<const Handset*>>> bySection;
+  // Lowered section: the names any converter reads there, the note keys first.
+  std::map<std::u32string, std::vector<KnownName>> names;
+  std::vector<KnownName> sections;
+};
+
+KeyReaders makeKeyReaders() {
+  KeyReaders readers;
+  const std::u32string notes(frame::kNoteSection);
+  for (const std::u32string& name : noteKeyNames())
+    readers.names[notes].push_back({name, characterBits(name)});
+  for (const Handset& handset : handsets()) {
+    for (const std::u32string& name : noteKeyNames())
+      readers.bySection[notes][name].push_back(&handset);
+    for (const frame::ProfileKey& key : handset.converter->keys) {
+      std::vector<const Handset*>& readBy =
+          readers.bySection[std::u32string(key.section)][std::u32string(key.name)];
+      if (readBy.empty())
+        readers.names[std::u32string(key.section)].push_back(
+            {std::u32string(key.name), characterBits(key.name)});
+      readBy.push_back(&handset);
+    }
+  }
+  for (std::u32string_view section : kKnownSections)
+    readers.sections.push_back({std::u32string(section), characterBits(section)});
+  return readers;
+}
+
+const std::vector<const Handset*>* readersOfKey(const KeyReaders& readers,
+                                                std::u32string_view loweredSection,
+                                                std::u32string_view name) {
+  auto section = readers.bySection.find(std::u32string(loweredSection));
+  if (section == readers.bySection.end())
+    return nullptr;
+  auto key = section->second.find(frame::asciiLower(name));
+  return key == section->second.end() ? nullptr : &key->second;
+}
+
+// A name without the blanks and signs between its letters and digits: "c4_4" gives "c44".
+std::u32string lettersAndDigits(std::u32string_view name) {
+  std::u32string kept;
+  for (char32_t c : name)
+    if (c >= 0x80 || (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') ||
+        (c >= U'A' && c <= U'Z'))
+      kept += c;
+  return kept;
+}
+
+// The name the converters read that `name` is most likely a typing error of: the closest, and
+// among equally close ones first a name that `wanted` prefers (one the file lacks and the
+// converter needs), then the one that is closer without blanks and signs, then the first.
+template <typename Wanted>
+std::u32string closest(std::u32string_view name, const std::vector<KnownName>& candidates,
+                       Wanted wanted) {
   std::u32string best;
-  size_t bestDistance = kTypingDistance + 1;
-  for (const auto& candidate : candidates) {
-    size_t distance = nameDistance(name, candidate);
-    if (distance < bestDistance) {
-      best = candidate;
-      bestDistance = distance;
+  std::tuple<size_t, bool, size_t> bestRank{kTypingDistance + 1, true, 0};
+  const std::u32string bareName = lettersAndDigits(name);
+  const uint64_t bits = characterBits(name);
+  for (const KnownName& candidate : candidates) {
+    const std::u32string_view other = candidate.name;
+    // Names that differ in length by more than the distance, or in more characters, cannot be
+    // as close: a file of many long or strange lines costs little more than a short one.
+    if (std::max(name.size(), other.size()) - std::min(name.size(), other.size()) >
+            kTypingDistance ||
+        charactersLacking(bits, candidate) > static_cast<int>(kTypingDistance))
+      continue;
+    const size_t distance = nameDistance(name, other, kTypingDistance);
+    if (distance > kTypingDistance)
+      continue;
+    std::tuple<size_t, bool, size_t> rank{distance, !wanted(other),
+                                          nameDistance(bareName, lettersAndDigits(other))};
+    if (rank < bestRank) {
+      best = other;
+      bestRank = rank;
     }
   }
   return best;
 }
 
-template <typename Reads>
-std::vector<std::u32string> readersOf(const Handset& self, Reads reads) {
+std::vector<std::u32string> programNames(const std::vector<const Handset*>& readBy,
+                                         const Handset& self) {
   std::vector<std::u32string> names;
-  for (const Handset& handset : handsets())
-    if (&handset != &self && reads(handset))
-      names.push_back(programName(handset));
+  for (const Handset* handset : readBy)
+    if (handset != &self)
+      names.push_back(programName(*handset));
   return names;
 }
+
+// What one line is checked against: the converter, who reads what, and the file's own keys.
+struct LineContext {
+  const Handset& handset;
+  const KeyReaders& readers;
+  const frame::Profile& index;
+  const PhoneReport& report;
+
+  // A name the line may have been meant to give: missing from the file, read by the converter,
+  // and, for a note key, not refused whatever the file holds.
+  bool wanted(std::u32string_view section, std::u32string_view name) const {
+    if (frame::findProfileValue(index, section, name))
+      return false;
+    const std::vector<const Handset*>* readBy = readersOfKey(readers, section, name);
+    if (!readBy || std::find(readBy->begin(), readBy->end(), &handset) == readBy->end())
+      return false;
+    const std::vector<std::u32string>& notes = noteKeyNames();
+    auto note = std::find(notes.begin(), notes.end(), name);
+    if (section != frame::kNoteSection || note == notes.end())
+      return true;
+    const auto i = static_cast<size_t>(note - notes.begin());
+    return report.grid[i / frame::kTaggedLengthCount][i % frame::kTaggedLengthCount].state !=
+           CellState::kRefused;
+  }
+
+  bool wantedSection(std::u32string_view lowered) const {
+    return !index.sections.contains(std::u32string(lowered)) && readsSection(handset, lowered);
+  }
+};
 
 LineFinding findingAt(const ProfileLine& line, std::u32string reason) {
   return {line.number, line.text, std::move(reason), 0, {}, U""};
 }
 
-std::optional<LineFinding> sectionFinding(const Handset& handset, const ProfileLine& line) {
+std::optional<LineFinding> sectionFinding(const LineContext& context, const ProfileLine& line) {
+  const Handset& handset = context.handset;
   LineFinding finding = findingAt(line, U"");
   const std::u32string lowered = frame::asciiLower(line.name);
   if (!line.counts) {
@@ -198,18 +307,22 @@ std::optional<LineFinding> sectionFinding(const Handset& handset, const ProfileL
     finding.firstLine = line.firstLine;
   } else if (!isKnownSection(lowered)) {
     finding.reason = U"section read by no converter";
-    finding.suggestion = closest(line.name, kKnownSections);
+    finding.suggestion =
+        closest(line.name, context.readers.sections,
+                [&](std::u32string_view name) { return context.wantedSection(name); });
   } else if (!readsSection(handset, lowered)) {
     finding.reason = U"section not read by " + programName(handset);
-    finding.readBy =
-        readersOf(handset, [&](const Handset& other) { return readsSection(other, lowered); });
+    for (const Handset& other : handsets())
+      if (&other != &handset && readsSection(other, lowered))
+        finding.readBy.push_back(programName(other));
   } else {
     return std::nullopt;
   }
   return finding;
 }
 
-std::optional<LineFinding> keyFinding(const Handset& handset, const ProfileLine& line) {
+std::optional<LineFinding> keyFinding(const LineContext& context, const ProfileLine& line) {
+  const Handset& handset = context.handset;
   LineFinding finding = findingAt(line, U"");
   const std::u32string section = frame::asciiLower(line.section);
   if (line.firstLine > 0) {
@@ -217,14 +330,18 @@ std::optional<LineFinding> keyFinding(const Handset& handset, const ProfileLine&
     finding.firstLine = line.firstLine;
     return finding;
   }
-  if (!line.counts || !isKnownSection(section) || !readsSection(handset, section) ||
-      readsKey(handset, section, line.name))
+  if (!line.counts || !isKnownSection(section) || !readsSection(handset, section))
+    return std::nullopt;
+  const std::vector<const Handset*>* readBy = readersOfKey(context.readers, section, line.name);
+  if (readBy && std::find(readBy->begin(), readBy->end(), &handset) != readBy->end())
     return std::nullopt;
   finding.reason = U"key not read by " + programName(handset);
-  finding.readBy =
-      readersOf(handset, [&](const Handset& other) { return readsKey(other, section, line.name); });
+  if (readBy)
+    finding.readBy = programNames(*readBy, handset);
   if (finding.readBy.empty())
-    finding.suggestion = closest(line.name, namesReadIn(section));
+    finding.suggestion =
+        closest(line.name, context.readers.names.at(section),
+                [&](std::u32string_view name) { return context.wanted(section, name); });
   return finding;
 }
 
@@ -234,7 +351,10 @@ bool isComment(std::u32string_view text) {
   return first != std::u32string_view::npos && text[first] == U';';
 }
 
-void checkLines(PhoneReport& report, const Handset& handset, const ProfileLines& lines) {
+void checkLines(PhoneReport& report, const Handset& handset, const frame::Profile& index,
+                const ProfileLines& lines) {
+  const KeyReaders readers = makeKeyReaders();
+  const LineContext context{handset, readers, index, report};
   bool inSection = false;
   bool inIgnoredSection = false;
   for (const ProfileLine& line : lines.lines) {
@@ -242,13 +362,13 @@ void checkLines(PhoneReport& report, const Handset& handset, const ProfileLines&
     if (line.kind == LineKind::kSection) {
       inSection = true;
       inIgnoredSection = !line.counts;
-      finding = sectionFinding(handset, line);
+      finding = sectionFinding(context, line);
     } else if (line.kind == LineKind::kBlank || isComment(line.text) || inIgnoredSection) {
       continue;
     } else if (!inSection) {
       finding = findingAt(line, U"before any section, ignored");
     } else if (line.kind == LineKind::kKey) {
-      finding = keyFinding(handset, line);
+      finding = keyFinding(context, line);
     } else {
       finding = findingAt(line, U"no \"=\", ignored");
     }
@@ -296,33 +416,105 @@ void checkEncoding(PhoneReport& report, const ProfileLines& lines) {
   }
 }
 
+// Pitch 0 is the rest, which sets no range.
+constexpr int kFirstPitch = 1;
+
+// Per length, the pitches from the highest to the lowest that the file holds a key for: the
+// handset's range in that length, which a file for it covers without a gap.
+void findRanges(PhoneReport& report) {
+  for (int length = 0; length < frame::kTaggedLengthCount; ++length) {
+    std::optional<LengthRange> range;
+    for (int pitch = kFirstPitch; pitch < frame::kPitchCount; ++pitch) {
+      if (report.grid[pitch][length].state != CellState::kPresent)
+        continue;
+      if (!range)
+        range = LengthRange{length, pitch, pitch};
+      range->lowest = pitch;
+    }
+    if (!range)
+      continue;
+    for (int pitch = range->highest; pitch <= range->lowest; ++pitch)
+      report.grid[pitch][length].inRange = true;
+    report.ranges.push_back(*range);
+  }
+}
+
+// A share of characters that no text holds above which a file is taken for something else.
+constexpr size_t kNonTextPercent = 10;
+
+// A character that no text file holds: a control character other than the tab, or bytes that
+// decode to none.
+bool isNonText(char32_t c, FileEncoding encoding) {
+  if ((c < 0x20 && c != U'\t') || c == 0x7F)
+    return true;
+  return encoding == FileEncoding::kShiftJis ? strayByte(c).has_value() : c == 0xFFFD;
+}
+
+// Why the file does not look like a phone definition file, if it does not: it has no section
+// that a converter reads, or much of it is not text.
+std::u32string notPhoneFileReason(const ProfileLines& lines) {
+  size_t characters = 0;
+  size_t nonText = 0;
+  bool knownSection = false;
+  for (const ProfileLine& line : lines.lines) {
+    characters += line.text.size();
+    for (char32_t c : line.text)
+      nonText += isNonText(c, lines.encoding);
+    knownSection = knownSection || (line.kind == LineKind::kSection && line.counts &&
+                                    isKnownSection(frame::asciiLower(line.name)));
+  }
+  std::u32string reason;
+  if (!knownSection)
+    reason = U"it has no section that a converter reads";
+  if (characters > 0 && nonText * 100 >= characters * kNonTextPercent)
+    reason += (reason.empty() ? U"" : U", and ") +
+              frame::decimalText(static_cast<int64_t>(nonText * 100 / characters)) +
+              U"% of its characters are not text";
+  return reason;
+}
+
 }  // namespace
 
-size_t nameDistance(std::u32string_view a, std::u32string_view b) {
-  const std::u32string x = frame::asciiLower(a);
-  const std::u32string y = frame::asciiLower(b);
-  std::vector<size_t> row(y.size() + 1);
-  for (size_t j = 0; j <= y.size(); ++j)
+bool failsMelody(const NoteCell& cell) {
+  return cell.refused && (cell.state == CellState::kMissing || cell.state == CellState::kNon);
+}
+
+bool missingInRange(const NoteCell& cell) {
+  return cell.refused && cell.inRange && cell.state == CellState::kMissing;
+}
+
+size_t nameDistance(std::u32string_view a, std::u32string_view b, size_t bound) {
+  auto lower = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; };
+  // One row of the table, over the letters of `b`; names the converters read fit on the stack.
+  constexpr size_t kShortName = 32;
+  std::array<size_t, kShortName + 1> shortRow;
+  std::vector<size_t> longRow(b.size() < kShortName ? 0 : b.size() + 1);
+  size_t* row = b.size() < kShortName ? shortRow.data() : longRow.data();
+  for (size_t j = 0; j <= b.size(); ++j)
     row[j] = j;
-  for (size_t i = 1; i <= x.size(); ++i) {
+  for (size_t i = 1; i <= a.size(); ++i) {
     size_t diagonal = row[0];
     row[0] = i;
-    for (size_t j = 1; j <= y.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+    size_t smallest = row[0];
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min(
+          {row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
       diagonal = above;
+      smallest = std::min(smallest, row[j]);
     }
+    if (smallest > bound)
+      return bound + 1;  // every later row is as large
   }
-  return row[y.size()];
+  return std::min(row[b.size()], bound + 1);
 }
 
 bool PhoneReport::wouldFail() const {
   if (!numbers.empty())
     return true;
   for (const auto& row : grid)
-    for (const NoteCell& cell : row)
-      if (cell.refused && (cell.state == CellState::kMissing || cell.state == CellState::kNon))
-        return true;
+    if (std::any_of(row.begin(), row.end(), missingInRange))
+      return true;
   return false;
 }
 
@@ -333,11 +525,15 @@ PhoneReport checkPhoneFile(const Handset& handset, const std::u32string& path,
   report.path = path;
   ProfileLines lines = splitProfileLines(file.bytes);
   report.encoding = lines.encoding;
+  report.utf8WithoutMark = looksLikeUtf8WithoutMark(file.bytes);
+  if (!report.utf8WithoutMark)
+    report.notPhoneFile = notPhoneFileReason(lines);
   fillGrid(report, handset, file.index);
+  findRanges(report);
   readValues(report, handset, file.index);
   if (handset.tempo == TempoForm::kSteps)
     checkStepOrder(report);
-  checkLines(report, handset, lines);
+  checkLines(report, handset, file.index, lines);
   checkEncoding(report, lines);
   return report;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ enum class CellState {
 struct NoteCell {
   CellState state = CellState::kUnchecked;
   bool refused = false;  // a melody with this note fails
+  bool inRange = false;  // between the highest and lowest pitch the file holds in its length
+};
+
+// The pitches a file holds keys for in one length: a handset's range, as the file sets it.
+struct LengthRange {
+  int length;   // the length index
+  int highest;  // pitch indexes: the highest pitch has the smallest index
+  int lowest;
 };
 
 // A value longer than the converter's buffer keeps.
@@ -74,6 +83,8 @@ struct PhoneReport {
   const Handset* handset = nullptr;
   std::u32string path;
   FileEncoding encoding = FileEncoding::kShiftJis;
+  bool utf8WithoutMark = false;  // UTF-8 text that the converter reads as Shift_JIS
+  std::u32string notPhoneFile;   // why the file does not look like a phone file; empty if it does
   std::array<std::array<NoteCell, frame::kTaggedLengthCount>, frame::kPitchCount> grid;
   std::vector<CutValue> cuts;
   std::vector<NumberFailure> numbers;
@@ -81,16 +92,24 @@ struct PhoneReport {
   std::vector<StepOutOfOrder> stepsOutOfOrder;
   std::vector<LineFinding> lines;
   std::vector<UnencodedLine> unencoded;
+  std::vector<LengthRange> ranges;  // the lengths the file holds a pitch of, in length order
 
-  // Whether the file makes some conversion fail: a number that does not convert, or a note
-  // key that is missing or holds "non" where the converter refuses it.
+  // Whether the file fails conversions it is made for: a number that does not convert (every
+  // run fails), or a note key that the converter refuses missing inside the file's own range.
   bool wouldFail() const;
 };
+
+// Whether the converter refuses a melody with this note (its key is missing or holds "non").
+bool failsMelody(const NoteCell& cell);
+
+// Whether the note's key is missing inside the range the file covers, where a handset has it.
+bool missingInRange(const NoteCell& cell);
 
 PhoneReport checkPhoneFile(const Handset& handset, const std::u32string& path,
                            const PhoneFile& file);
 
-// Edit distance between two names, letters A-Z matched without regard to case.
-size_t nameDistance(std::u32string_view a, std::u32string_view b);
+// Edit distance between two names, letters A-Z matched without regard to case; any distance
+// above `bound` comes out as bound + 1, found without computing it.
+size_t nameDistance(std::u32string_view a, std::u32string_view b, size_t bound = SIZE_MAX - 1);
 
 }  // namespace keyfit

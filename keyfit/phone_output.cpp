@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "frame/text.h"
 #include "keyfit/output.h"
+#include "keyfit/text_lists.h"
 
 namespace keyfit {
 
@@ -42,13 +45,6 @@ std::u32string padded(std::u32string text, size_t width) {
 
 std::u32string quotedText(std::u32string_view text) { return U"\"" + std::u32string(text) + U"\""; }
 
-std::u32string joinedNames(const std::vector<std::u32string>& names) {
-  std::u32string text;
-  for (const std::u32string& name : names)
-    text += (text.empty() ? U"" : U", ") + name;
-  return text;
-}
-
 std::u32string gridText(const PhoneReport& report) {
   std::u32string text = U"Note keys: + present, - missing, n \"non\", x refused by " +
                         programName(report) + U" whatever the file holds, ? not checked\n";
@@ -71,62 +67,96 @@ std::u32string gridText(const PhoneReport& report) {
   return text + U"\n";
 }
 
+std::u32string cutLine(const CutValue& cut) {
+  return U"  " + std::u32string(cut.section) + U"/" + cut.key + U": " + decimalText(cut.bytes) +
+         U" bytes, kept " + quotedText(cut.kept) + U"\n";
+}
+
+std::u32string numberLine(const NumberFailure& number) {
+  return U"  " + std::u32string(number.section) + U"/" + number.key +
+         (number.value ? U" " + quotedText(*number.value) : U" missing") + U": " + number.failure +
+         U"\n";
+}
+
+std::u32string valueLine(const ValueRead& read) {
+  return U"  " + std::u32string(read.key->section) + U"/" + std::u32string(read.key->name) +
+         (read.present ? U" = " : U" missing, reads ") + quotedText(read.value) + U"\n";
+}
+
+std::u32string stepLine(const StepOutOfOrder& step) {
+  return U"  tempostep(" + decimalText(step.index) + U") = " + tempoText(step.value) +
+         U" is not above tempostep(" + decimalText(step.index - 1) + U") = " +
+         tempoText(step.previous) + U"\n";
+}
+
 std::u32string findingsText(const PhoneReport& report) {
   std::u32string text;
   if (!report.cuts.empty())
-    text += U"Values cut to " + decimalText(keptBytes(report)) + U" bytes:\n";
-  for (const CutValue& cut : report.cuts)
-    text += U"  " + std::u32string(cut.section) + U"/" + cut.key + U": " + decimalText(cut.bytes) +
-            U" bytes, kept " + quotedText(cut.kept) + U"\n";
+    text += U"Values cut to " + decimalText(keptBytes(report)) + U" bytes:\n" +
+            shownLines(report.cuts, cutLine, U"values");
   if (!report.numbers.empty())
-    text += U"Numbers that do not convert (every run fails):\n";
-  for (const NumberFailure& number : report.numbers)
-    text += U"  " + std::u32string(number.section) + U"/" + number.key +
-            (number.value ? U" " + quotedText(*number.value) : U" missing") + U": " +
-            number.failure + U"\n";
-  text += U"Values read:\n";
-  for (const ValueRead& read : report.values)
-    text += U"  " + std::u32string(read.key->section) + U"/" + std::u32string(read.key->name) +
-            (read.present ? U" = " : U" missing, reads ") + quotedText(read.value) + U"\n";
+    text += U"Numbers that do not convert (every run fails):\n" +
+            shownLines(report.numbers, numberLine, U"numbers");
+  text += U"Values read:\n" + shownLines(report.values, valueLine, U"values");
   if (!report.stepsOutOfOrder.empty())
-    text += U"Tempo steps not in ascending order:\n";
-  for (const StepOutOfOrder& step : report.stepsOutOfOrder)
-    text += U"  tempostep(" + decimalText(step.index) + U") = " + step.value +
-            U" is not above tempostep(" + decimalText(step.index - 1) + U") = " + step.previous +
-            U"\n";
+    text += U"Tempo steps not in ascending order:\n" +
+            shownLines(report.stepsOutOfOrder, stepLine, U"steps");
   return text;
+}
+
+std::u32string lineFindingLine(const LineFinding& line) {
+  std::u32string text = U"  line " + decimalText(line.line) + U" " +
+                        quotedText(shownText(line.text)) + U": " + line.reason;
+  if (line.firstLine > 0)
+    text += U"; the first is on line " + decimalText(line.firstLine);
+  if (!line.readBy.empty())
+    text += U"; read by " + joinedNames(line.readBy);
+  else if (line.reason.starts_with(U"key not read"))
+    text += U"; read by no converter";
+  if (!line.suggestion.empty())
+    text += U"; meant " + quotedText(line.suggestion) + U"?";
+  return text + U"\n";
+}
+
+std::u32string unencodedLine(const UnencodedLine& line) {
+  return U"  line " + decimalText(line.line) + U": " + joinedNames(line.items) + U"\n";
 }
 
 std::u32string linesText(const PhoneReport& report) {
   std::u32string text;
   if (!report.lines.empty())
-    text += U"Lines:\n";
-  for (const LineFinding& line : report.lines) {
-    text +=
-        U"  line " + decimalText(line.line) + U" " + quotedText(line.text) + U": " + line.reason;
-    if (line.firstLine > 0)
-      text += U"; the first is on line " + decimalText(line.firstLine);
-    if (!line.readBy.empty())
-      text += U"; read by " + joinedNames(line.readBy);
-    else if (line.reason.starts_with(U"key not read"))
-      text += U"; read by no converter";
-    if (!line.suggestion.empty())
-      text += U"; meant " + quotedText(line.suggestion) + U"?";
-    text += U"\n";
-  }
+    text += U"Lines:\n" + shownLines(report.lines, lineFindingLine, U"lines");
   if (!report.unencoded.empty())
-    text += report.encoding == FileEncoding::kShiftJis ? U"Bytes that are not Shift_JIS:\n"
-                                                       : U"Characters without a Shift_JIS code:\n";
-  for (const UnencodedLine& line : report.unencoded)
-    text += U"  line " + decimalText(line.line) + U": " + joinedNames(line.items) + U"\n";
+    text +=
+        (report.encoding == FileEncoding::kShiftJis ? U"Bytes that are not Shift_JIS:\n"
+                                                    : U"Characters without a Shift_JIS code:\n") +
+        shownLines(report.unencoded, unencodedLine, U"lines");
   return text;
 }
 
-size_t failingKeys(const PhoneReport& report) {
+// The note keys missing inside the file's range, by length.
+std::u32string rangeGapsText(const PhoneReport& report) {
+  std::u32string text;
+  for (const LengthRange& range : report.ranges) {
+    std::vector<std::u32string> keys;
+    for (int pitch = range.lowest; pitch >= range.highest; --pitch)
+      if (missingInRange(report.grid[pitch][range.length]))
+        keys.push_back(noteKeyNames()[pitch * frame::kTaggedLengthCount + range.length]);
+    if (!keys.empty())
+      text += U"  length " + std::u32string(frame::lengthTag(range.length)) + U" (" +
+              std::u32string(frame::pitchName(range.lowest)) + U" to " +
+              std::u32string(frame::pitchName(range.highest)) + U"): " + joinedNames(keys) + U"\n";
+  }
+  if (text.empty())
+    return text;
+  return U"Missing inside the range the file covers (a melody with these notes fails):\n" + text;
+}
+
+template <typename Test>
+size_t countCells(const PhoneReport& report, Test test) {
   size_t count = 0;
   for (const auto& row : report.grid)
-    for (const NoteCell& cell : row)
-      count += cell.refused && (cell.state == CellState::kMissing || cell.state == CellState::kNon);
+    count += static_cast<size_t>(std::count_if(row.begin(), row.end(), test));
   return count;
 }
 
@@ -134,10 +164,34 @@ std::u32string resultText(const PhoneReport& report) {
   if (!report.numbers.empty())
     return U"Result: every run of " + programName(report) +
            U" fails with this file, on a value it takes as a number\n";
-  if (size_t failing = failingKeys(report); failing > 0)
-    return U"Result: a melody fails on any of the " + decimalText(failing) +
-           U" note keys that are missing or hold \"non\"\n";
+  const size_t failing = countCells(report, failsMelody);
+  const size_t gaps = countCells(report, missingInRange);
+  if (gaps > 0)
+    return U"Result: a melody fails on " +
+           (gaps == 1 ? U"the note key" : U"any of the " + decimalText(gaps) + U" note keys") +
+           U" missing inside the range the file covers" +
+           (failing > gaps ? U" (and on " + decimalText(failing - gaps) +
+                                 U" more outside it or holding \"non\")"
+                           : U"") +
+           U"\n";
+  if (failing > 0)
+    return U"Result: no note key is missing inside the range the file covers; a melody fails "
+           U"only on " +
+           (failing == 1 ? U"the note key" : U"the " + decimalText(failing) + U" note keys") +
+           U" outside it or holding \"non\"\n";
   return U"Result: nothing in this file makes " + programName(report) + U" fail\n";
+}
+
+// What the file is, when it is not what the converter reads: said before anything else.
+std::u32string fileNotice(const PhoneReport& report) {
+  if (report.utf8WithoutMark)
+    return U"This file looks like UTF-8 without a byte-order mark: " + programName(report) +
+           U" reads it as Shift_JIS and does not find the Japanese section names (音符 and the "
+           U"others). Save it as Shift_JIS, or add a UTF-8 byte-order mark, which the converters "
+           U"accept.\n\n";
+  if (!report.notPhoneFile.empty())
+    return U"This does not look like a phone definition file: " + report.notPhoneFile + U".\n\n";
+  return U"";
 }
 
 Json strings(const std::vector<std::u32string>& texts) {
@@ -160,16 +214,27 @@ Json gridJson(const PhoneReport& report) {
   return rows;
 }
 
-Json failingJson(const PhoneReport& report) {
+template <typename Test>
+Json keysJson(const PhoneReport& report, Test test) {
   Json keys = Json::array();
   size_t i = 0;
   for (const auto& row : report.grid)
     for (const NoteCell& cell : row) {
-      if (cell.refused && (cell.state == CellState::kMissing || cell.state == CellState::kNon))
+      if (test(cell))
         keys.push(Json::str(noteKeyNames()[i]));
       ++i;
     }
   return keys;
+}
+
+Json rangesJson(const PhoneReport& report) {
+  Json ranges = Json::array();
+  for (const LengthRange& range : report.ranges)
+    ranges.push(Json::object()
+                    .add("length", Json::str(frame::lengthTag(range.length)))
+                    .add("highest", Json::str(frame::pitchName(range.highest)))
+                    .add("lowest", Json::str(frame::pitchName(range.lowest))));
+  return ranges;
 }
 
 Json countsJson(const PhoneReport& report) {
@@ -244,7 +309,9 @@ std::string phoneText(const PhoneReport& report) {
   text += U"Phone definition file: " + report.path + U" (" +
           std::u32string(encodingName(report.encoding)) + U"; values cut to " +
           decimalText(keptBytes(report)) + U" bytes)\n\n";
+  text += fileNotice(report);
   text += gridText(report);
+  text += rangeGapsText(report);
   text += findingsText(report);
   text += linesText(report);
   text += resultText(report);
@@ -256,6 +323,9 @@ Json phoneJson(const PhoneReport& report) {
   json.add("converter", Json::str(programName(report)));
   json.add("phoneFile", Json::str(report.path));
   json.add("encoding", Json::str(encodingName(report.encoding)));
+  json.add("utf8WithoutMark", Json::flag(report.utf8WithoutMark));
+  json.add("notPhoneFile",
+           report.notPhoneFile.empty() ? Json::null() : Json::str(report.notPhoneFile));
   json.add("bufferLength", Json::number(report.handset->converter->keyTable.bufferLength));
   Json lengths = Json::array();
   for (int length = 0; length < frame::kTaggedLengthCount; ++length)
@@ -263,7 +333,9 @@ Json phoneJson(const PhoneReport& report) {
   json.add("lengths", std::move(lengths));
   json.add("grid", gridJson(report));
   json.add("counts", countsJson(report));
-  json.add("failing", failingJson(report));
+  json.add("failing", keysJson(report, failsMelody));
+  json.add("ranges", rangesJson(report));
+  json.add("missingInRange", keysJson(report, missingInRange));
   json = findingsJson(report, std::move(json));
   json.add("lines", linesJson(report));
   Json unencoded = Json::array();

@@ -64,7 +64,51 @@ struct LineSorter {
   }
 };
 
+// The length of the UTF-8 sequence that starts with `lead`, with the smallest value such a
+// sequence may carry; 0 for a byte that starts none.
+struct Utf8Lead {
+  size_t length;
+  char32_t smallest;
+};
+Utf8Lead utf8Lead(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return {2, 0x80};
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return {3, 0x800};
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return {4, 0x10000};
+  return {0, 0};
+}
+
 }  // namespace
+
+bool looksLikeUtf8WithoutMark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE"))
+    return false;
+  bool multiByte = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Lead form = utf8Lead(lead);
+    if (form.length == 0 || i + form.length > bytes.size())
+      return false;
+    char32_t value = lead & (0x7F >> form.length);
+    for (size_t k = 1; k < form.length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80)
+        return false;
+      value = (value << 6) | (next & 0x3F);
+    }
+    if (value < form.smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+      return false;
+    multiByte = true;
+    i += form.length;
+  }
+  return multiByte;
+}
 
 ProfileLines splitProfileLines(std::string_view bytes) {
   LineSorter sorter;

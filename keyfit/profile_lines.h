@@ -38,4 +38,9 @@ struct ProfileLines {
 // Splits and classifies the lines of a profile file by the rules of frame::parseProfile.
 ProfileLines splitProfileLines(std::string_view bytes);
 
+// Whether a file without a byte-order mark is valid UTF-8 with at least one multi-byte
+// character: text saved as UTF-8, which the reader takes for Shift_JIS (the Japanese section
+// names then do not match).
+bool looksLikeUtf8WithoutMark(std::string_view bytes);
+
 }  // namespace keyfit

@@ -24,6 +24,21 @@ void makeNotesOnly(frame::Profile& profile) {
     setValue(profile, key, std::u32string(kTrialTempo));
 }
 
+// The values any converter reads: a run looks up nothing else, and a file may hold many more,
+// which every copy of the profile would carry.
+frame::Profile readablePart(const frame::Profile& profile) {
+  frame::Profile part;
+  auto copy = [&](std::u32string_view section, std::u32string_view key) {
+    if (const std::u32string* value = frame::findProfileValue(profile, section, key))
+      part.sections[std::u32string(section)][std::u32string(key)] = *value;
+  };
+  for (const std::u32string& key : noteKeyNames())
+    copy(frame::kNoteSection, key);
+  for (const Handset& handset : handsets())
+    for (const frame::ProfileKey& key : handset.converter->keys)
+      copy(key.section, key.name);
+  return part;
+}
 
 // A quarter rest: the finest-length check times it, whatever the file holds.
 constexpr int16_t kTimingNote = frame::kQuarter;
@@ -99,6 +114,7 @@ PhoneFile readPhoneFile(const std::u32string& path) {
       frame::platform::readWholeFile(frame::platform::profilePath(path));
   PhoneFile file;
   file.failure = content.failure;
+  file.folder = content.failure && frame::platform::isFolder(frame::platform::profilePath(path));
   if (!content.failure) {
     file.bytes = std::move(content.bytes);
     file.index = frame::parseProfile(file.bytes);
@@ -106,11 +122,12 @@ PhoneFile readPhoneFile(const std::u32string& path) {
   return file;
 }
 
-Tryout makeTryout(const Handset& handset, const std::u32string& path, frame::Profile profile) {
+Tryout makeTryout(const Handset& handset, const std::u32string& path,
+                  const frame::Profile& profile) {
   Tryout tryout;
   tryout.handset = &handset;
   tryout.path = path;
-  tryout.profile = std::move(profile);
+  tryout.profile = readablePart(profile);
   tryout.notesOnly = tryout.profile;
   makeNotesOnly(tryout.notesOnly);
   tryout.table = frame::loadKeyTable(tryout.profile, handset.converter->keyTable);
