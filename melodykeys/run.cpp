@@ -174,7 +174,10 @@ void adviseRange(const melody::Melody& melody, int semitones, MelodyRun& run) {
     return;
   std::string advice =
       std::to_string(outside) + (outside == 1 ? " note is" : " notes are") + " outside c3..c6s; ";
-  if (std::optional<int> suggested = melody::suggestedTransposition(melody))
+  std::optional<int> suggested = melody::suggestedTransposition(melody);
+  if (suggested == 0)
+    advice += "without the transposition every note is in range";
+  else if (suggested)
     advice +=
         "transposing the melody " + semitonesText(*suggested) + " brings every note into range";
   else
