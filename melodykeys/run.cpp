@@ -54,23 +54,29 @@ std::string exchangeBytes(std::string_view bytes) {
   return frame::encodeShiftJis(frame::decodeUtf8(bytes.substr(kUtf8Mark.size())));
 }
 
-bool readsAsJob(std::string_view bytes) {
+// A host writes the definition path first, in double quotes; a file that starts so is an
+// exchange file even when the converter cannot read it (and then fails on it).
+bool looksLikeJob(std::string_view bytes) {
+  const std::string job = exchangeBytes(bytes);
+  const size_t first = job.find_first_not_of(" \t");
+  if (first != std::string::npos && job[first] == '"')
+    return true;
   try {
-    frame::parseExchangeJob(exchangeBytes(bytes));
+    frame::parseExchangeJob(job);
     return true;
   } catch (...) {
     return false;
   }
 }
 
-// The format asked for; else the one the extension names; else a file that reads as an
-// exchange file is one; else the melody format its content shows.
+// The format asked for; else the one the extension names; else a file that starts with a
+// quoted item or reads as an exchange file is one; else the melody format its content shows.
 InputFormat formatOf(const Request& request, std::string_view bytes) {
   if (request.format != InputFormat::kAuto)
     return request.format;
   if (std::optional<melody::Format> named = melody::formatOfExtension(request.melodyName))
     return inputFormat(*named);
-  if (!bytes.starts_with(kMidiMagic) && readsAsJob(bytes))
+  if (!bytes.starts_with(kMidiMagic) && looksLikeJob(bytes))
     return InputFormat::kJob;
   return inputFormat(melody::detectFormat(request.melodyName, bytes));
 }

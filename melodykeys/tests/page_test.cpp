@@ -136,6 +136,11 @@ TEST(PageResult, RecognisesPastedExchangeFilesAndMelodies) {
   EXPECT_EQ(asJob.exchangeFile, frame::encodeShiftJis(frame::decodeUtf8(job)));
   EXPECT_EQ(asJob.job.definitionPath, U"電話.ini");
   EXPECT_TRUE(asJob.answer.ok);
+  // A job the converter cannot read is still one: the converter fails on it.
+  MelodyRun broken = run(requestFor("cellkeys_a"), kPhone, " \"phone.ini\"\r\neight\r\n");
+  EXPECT_EQ(broken.format, InputFormat::kJob);
+  EXPECT_EQ(broken.jobFailure, frame::FailureKind::kTypeMismatch);
+  EXPECT_EQ(broken.answer.message, U"Type mismatch\r\n処理中音符番号：");
   const std::pair<std::string, InputFormat> melodies[] = {
       {"t:d=4,o=4,b=90:c", InputFormat::kRtttl},
       {"t90 c", InputFormat::kMml},
