@@ -113,14 +113,14 @@ TEST(PageResult, GivesOnlyErrorsForAMelodyThatMakesNoJob) {
                  R"({"line": 2, "column": 2, "message": "expected a length after \"c\": 1, 2, )"
                  R"(4, 8, 16, 32 or 64 (triplets 3, 6, 12, 24, 48), found \"5\""})"));
   // A MIDI file cut short: the place is a byte offset.
-  const std::string cut(
+  constexpr char kCut[] =
       "MThd\0\0\0\6\0\0\0\1\0\x60"
-      "MTrk\0\0\0\x10\0\x90\x3C",
-      27);
+      "MTrk\0\0\0\x10\0\x90\x3C";
+  const std::string cut(kCut, sizeof kCut - 1);
   EXPECT_EQ(pageResult(R"({"converter": "cellkeys_a"})", kPhone, cut),
             errorsOnly(R"("cellkeys_a")",
                        R"js({"line": null, "column": null, "message": "byte 14: track 1 of )js"
-                       R"js(16 bytes runs past the end of the file (5 bytes left)"})js"));
+                       R"js(16 bytes runs past the end of the file (3 bytes left)"})js"));
   EXPECT_EQ(pageResult(R"({"converter": "cellkeys_x", "tempo": "fast"})", kPhone, "c"),
             errorsOnly("null", R"({"line": null, "column": null, "message": "the request's )"
                                R"(\"tempo\" is not usable"})"));

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "frame/shift_jis.h"
@@ -24,13 +23,22 @@ std::string readText(const std::filesystem::path& path) {
   return content.str();
 }
 
-// The fenced blocks of the README that a comment "<!-- readme.case: KIND WORD -->" names, by
-// "KIND WORD".
+// The fenced blocks of the README that a comment "<!-- readme.case: KIND WORD -->" on the line
+// before names, by "KIND WORD".
 std::map<std::string, std::string> namedBlocks(const std::string& readme) {
-  static const std::regex kBlock("<!-- readme\\.case: ([a-z]+ [^ ]+) -->\n```[a-z]*\n([^`]*)```");
+  const std::string opening = "<!-- readme.case: ";
+  const std::string fence = "```";
   std::map<std::string, std::string> blocks;
-  for (std::sregex_iterator at(readme.begin(), readme.end(), kBlock), end; at != end; ++at)
-    blocks[(*at)[1]] = (*at)[2];
+  for (size_t at = readme.find(opening); at != std::string::npos;
+       at = readme.find(opening, at + 1)) {
+    const size_t name = at + opening.size();
+    const size_t closing = readme.find(" -->\n" + fence, name);
+    const size_t content = readme.find('\n', closing + 5) + 1;
+    const size_t end = readme.find("\n" + fence, content);
+    if (closing == std::string::npos || end == std::string::npos)
+      break;
+    blocks[readme.substr(name, closing - name)] = readme.substr(content, end + 1 - content);
+  }
   return blocks;
 }
 
@@ -46,7 +54,8 @@ std::string shown(std::string text, bool shiftJis = false) {
 
 // A command as the README writes it: "melodykeys" and the words without the case's folder.
 std::string command(std::string arguments) {
-  arguments = std::regex_replace(arguments, std::regex("\"@DIR@/([^\"]*)\""), "$1");
+  testsupport::replaceAll(arguments, "\"@DIR@/", "");
+  testsupport::replaceAll(arguments, "\"", "");
   return "melodykeys " + arguments + "\n";
 }
 
