@@ -14,6 +14,7 @@ foreach(converter cellkeys_a cellkeys_b cellkeys_c cellkeys_d cellkeys_e phskeys
       "${converter}: a melody as the key presses of one handset's ringtone composer")
 endforeach()
 set(release_description_keyfit "keyfit: checks phone definition files and melodies")
+set(release_description_melodykeys "melodykeys: a melody file through a converter, and back")
 
 set(release_package keypress-converters)
 set(release_product "Keypress converters")

@@ -96,6 +96,15 @@ Format detectFormat(std::string_view fileName, std::string_view bytes) {
   return formatByContent(bytes, false);
 }
 
+std::optional<Format> formatOfExtension(std::string_view fileName) {
+  std::string extension = lowered(extensionOf(fileName));
+  for (const Extension& entry : kExtensions) {
+    if (entry.extension == extension)
+      return entry.format;
+  }
+  return std::nullopt;
+}
+
 ReadResult parseMelody(Format format, std::string_view bytes, int midiTrack) {
   switch (format) {
     case Format::kRtttl:

@@ -68,6 +68,10 @@ std::string_view formatName(Format format);
 // with one colon followed by a d=, o= or b= default, is RTTTL; anything else is MML.
 Format detectFormat(std::string_view fileName, std::string_view bytes);
 
+// The format that a file's extension names, in any case: .rtttl, .rtx, .mml, .mid, .midi.
+// Empty for any other name, .txt included (its content decides).
+std::optional<Format> formatOfExtension(std::string_view fileName);
+
 // What a reader gives. The melody is complete only when `errors` is empty; every error the
 // file holds is listed (a text stops after 100 syntax errors, a MIDI track at its first).
 struct ReadResult {

@@ -35,6 +35,16 @@ TEST(Formats, DetectsByExtensionThenByContent) {
   }
 }
 
+TEST(Formats, ExtensionsThatNameOne) {
+  EXPECT_EQ(formatOfExtension("a/song.RTTTL"), Format::kRtttl);
+  EXPECT_EQ(formatOfExtension("song.rtx"), Format::kRtttl);
+  EXPECT_EQ(formatOfExtension("song.Mml"), Format::kMml);
+  EXPECT_EQ(formatOfExtension("song.mid"), Format::kMidi);
+  EXPECT_EQ(formatOfExtension("song.midi"), Format::kMidi);
+  for (std::string_view name : {"song.txt", "song", "song.mid.bak", "dir.mid/song"})
+    EXPECT_EQ(formatOfExtension(name), std::nullopt) << name;
+}
+
 TEST(Formats, HaveTheNamesOfTheCommandLine) {
   for (Format format : {Format::kRtttl, Format::kMml, Format::kMidi})
     EXPECT_EQ(formatNamed(formatName(format)), format);

@@ -20,7 +20,7 @@ fi
 tools/web.sh --build-only
 programs=$(ls examples)
 cmake -S . -B build >/dev/null
-cmake --build build -j2 --target $programs
+cmake --build build -j2 --target $programs melodykeys
 
 cd web/tests
 npm ci --no-audit --no-fund --loglevel=error

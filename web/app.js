@@ -101,6 +101,7 @@ function request() {
     tempo: null,
     track: null,
     phoneName: state.phoneName || 'phone.ini',
+    melodyName: state.melodyName || 'melody',
   };
 }
 

@@ -50,6 +50,14 @@ function recordLines(answer) {
   return lines;
 }
 
+// What melodykeys prints for the same files: the sheet's lines, and with --json the job and
+// the note of every line.
+function melodykeys(converter, phonePath, melodyPath, ...options) {
+  const run = (more) => execFileSync(path.join(bin, 'melodykeys'),
+                                     [converter, phonePath, melodyPath, ...options, ...more]).toString();
+  return { lines: run([]).split('\n').slice(0, -1), result: JSON.parse(run(['--json'])) };
+}
+
 const codes = (names) => names.map(([pitch, length]) => pitch * 18 + length);
 const jobText = (codeList, phone = '@DIR@/phone.ini', tempo = 120) =>
   [`"${phone}"`, codeList.length, tempo, 0, ...codeList].join('\r\n') + '\r\n';
@@ -213,6 +221,50 @@ test('a refused melody shows its refused notes, and the transposition fixes it',
   const answer = programAnswer('cellkeys_a', dir, 'moved.txt');
   assert.deepEqual(await sheetKeys(page), recordLines(answer));
   assert.deepEqual(await downloaded(page, '#download-answer'), answer);
+  await page.close();
+});
+
+// Each melody format through a handset whose answer has lines besides the notes' (or not).
+describe('every melody format gives what melodykeys prints', () => {
+  const melodies = [
+    ['rtttl', 'ode.rtttl', 'phskeys_b'],  // a tempo header before the note lines
+    ['mml', 'ode.mml', 'phskeys_a'],      // middle text and the tempo setting after them
+    ['midi', 'ode.mid', 'cellkeys_e'],
+  ];
+  for (const [format, name, converter] of melodies) {
+    test(format, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'keysheet-'));
+      const phone = path.join(dir, 'phone.ini');
+      const melody = path.join(dir, name);
+      fs.copyFileSync(path.join(examples, converter, 'phone.ini'), phone);
+      fs.copyFileSync(path.join(root, 'melody/tests', name), melody);
+      const expected = melodykeys(converter, phone, melody);
+      const page = await openPage();
+      await convertFiles(page, converter, phone, melody);
+      assert.deepEqual(await sheetKeys(page), expected.lines);
+      const { job, answer } = expected.result;
+      const notes = answer.lines.map((line) => (line.note ? job.notes[line.note - 1] : null));
+      assert.ok(notes.some((note) => note === null) === (converter !== 'cellkeys_e'));
+      assert.deepEqual(await page.locator('#sheet td.note').allTextContents(),
+                       notes.map((note) => (note ? note.name : '')));
+      assert.deepEqual(await page.locator('#sheet td.length').allTextContents(),
+                       notes.map((note) => (note ? note.length : '')));
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+});
+
+test('a melody file\'s errors show with their places', async () => {
+  const dir = workFolder(narrowPhone, Buffer.from(''));
+  fs.writeFileSync(path.join(dir, 'song.mml'), 't120 c d5\ne8 f x\n');
+  const page = await openPage();
+  await convertFiles(page, 'cellkeys_a', path.join(dir, 'phone.ini'), path.join(dir, 'song.mml'));
+  assert.deepEqual(await page.locator('#status li').allTextContents(), [
+    'Line 1, column 9: expected a length after "d": 1, 2, 4, 8, 16, 32 or 64 (triplets 3, 6, 12, 24, 48), found "5"',
+    'Line 2, column 6: unexpected "x"',
+  ]);
+  assert.ok(await page.locator('#play').isDisabled());
   await page.close();
 });
 
