@@ -54,17 +54,24 @@ int64_t octaveChanges(const std::vector<int16_t>& codes, int semitones) {
   return changes;
 }
 
-std::optional<int> smallestFit(const std::vector<int16_t>& codes,
-                               const std::function<bool(const std::vector<int16_t>&)>& fits) {
-  for (int size = 1; size <= kLargestTransposition; ++size) {
-    bool up = fitsMoved(codes, size, fits);
-    bool down = fitsMoved(codes, -size, fits);
+std::optional<int> smallestMove(int first, int largest, const std::function<bool(int)>& fits,
+                                const std::function<int64_t(int)>& octaveChanges) {
+  for (int size = first; size <= largest; ++size) {
+    bool up = fits(size);
+    bool down = size > 0 && fits(-size);
     if (up && down)
-      return octaveChanges(codes, -size) < octaveChanges(codes, size) ? -size : size;
+      return octaveChanges(-size) < octaveChanges(size) ? -size : size;
     if (up || down)
       return up ? size : -size;
   }
   return std::nullopt;
+}
+
+std::optional<int> smallestFit(const std::vector<int16_t>& codes,
+                               const std::function<bool(const std::vector<int16_t>&)>& fits) {
+  return smallestMove(
+      1, kLargestTransposition, [&](int semitones) { return fitsMoved(codes, semitones, fits); },
+      [&](int semitones) { return octaveChanges(codes, semitones); });
 }
 
 }  // namespace keyfit

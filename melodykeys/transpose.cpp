@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "keyfit/transpose.h"
 #include "melody/notation.h"
 
 namespace melodykeys {
@@ -24,15 +25,8 @@ std::optional<int> smallestFit(const melody::Melody& melody, const std::function
   auto fitting = [&](int semitones) {
     return std::find(inRange.begin(), inRange.end(), semitones) != inRange.end() && fits(semitones);
   };
-  for (int size = 0; size <= largest; ++size) {
-    bool up = fitting(size);
-    bool down = size > 0 && fitting(-size);
-    if (up && down)
-      return octaveChanges(melody, -size) < octaveChanges(melody, size) ? -size : size;
-    if (up || down)
-      return up ? size : -size;
-  }
-  return std::nullopt;
+  return keyfit::smallestMove(0, largest, fitting,
+                              [&](int semitones) { return octaveChanges(melody, semitones); });
 }
 
 }  // namespace melodykeys
