@@ -270,7 +270,8 @@ test('a melody file\'s errors show with their places', async () => {
 
 test('a pasted exchange file is read as the program reads its Shift_JIS bytes', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'keysheet-'));
-  const phoneName = Buffer.concat([Buffer.from(dir + '/'), shiftJis('電話.ini')]);
+  // The program names the file to Linux in UTF-8, whatever the job's Shift_JIS text.
+  const phoneName = path.join(dir, '電話.ini');
   fs.writeFileSync(phoneName, fs.readFileSync(path.join(examples, 'phskeys_b/phone.ini')));
   const pasted = jobText(codes([[NOTE.c4, QUARTER], [NOTE.e4, 5], [NOTE.rest, 7]]), `${dir}/電話.ini`);
   fs.writeFileSync(path.join(dir, 'job.txt'), shiftJis(pasted));
