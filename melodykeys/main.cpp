@@ -81,15 +81,6 @@ std::string failureText(frame::FailureKind kind) {
   return frame::encodeUtf8(frame::failureDescription(kind));
 }
 
-// The words of the command line. They arrive in the code page the converters take paths in
-// (Shift_JIS); one function, so that they are decoded in one place.
-std::vector<std::u32string> argumentWords(int argc, char** argv) {
-  std::vector<std::u32string> words;
-  for (int i = 1; i < argc; ++i)
-    words.push_back(frame::decodeShiftJis(argv[i]));
-  return words;
-}
-
 struct Command {
   std::vector<std::u32string> words;  // converter, phone file, melody file; or export, job, output
   melodykeys::Request request;
@@ -202,7 +193,7 @@ std::optional<std::string> readFile(std::string_view what, const std::u32string&
   frame::platform::FileContent content = frame::platform::readWholeFile(path);
   if (!content.failure)
     return std::move(content.bytes);
-  fileError("cannot read the " + std::string(what) + " " + frame::encodeUtf8(path) + ": " +
+  fileError("cannot read the " + std::string(what) + " " + frame::encodeUtf8Lossless(path) + ": " +
             failureText(*content.failure));
   return std::nullopt;
 }
@@ -210,14 +201,15 @@ std::optional<std::string> readFile(std::string_view what, const std::u32string&
 bool writeFile(const std::u32string& path, std::string_view bytes) {
   std::optional<frame::FailureKind> failure = frame::platform::writeWholeFile(path, bytes);
   if (failure)
-    fileError("cannot write " + frame::encodeUtf8(path) + ": " + failureText(*failure));
+    fileError("cannot write " + frame::encodeUtf8Lossless(path) + ": " + failureText(*failure));
   return !failure;
 }
 
 int exportMelody(const Command& command) {
   const std::u32string& jobPath = command.words[1];
   const std::u32string& outputPath = command.words[2];
-  std::optional<melody::Format> format = melody::formatOfExtension(frame::encodeUtf8(outputPath));
+  std::optional<melody::Format> format =
+      melody::formatOfExtension(frame::encodeUtf8Lossless(outputPath));
   if (!format)
     return usageError("the output file's name must end in .mid, .rtttl or .mml");
   std::optional<std::string> job = readFile("exchange file", jobPath);
@@ -225,7 +217,7 @@ int exportMelody(const Command& command) {
     return kUnusable;
   melodykeys::Exported exported = melodykeys::exportJob(*job, *format);
   for (const melody::MelodyError& error : exported.errors)
-    write(stderr, melody::errorLine(frame::encodeUtf8(jobPath), error) + "\n");
+    write(stderr, melody::errorLine(frame::encodeUtf8Lossless(jobPath), error) + "\n");
   if (!exported.errors.empty())
     return kUnusable;
   return writeFile(outputPath, exported.bytes) ? kConverted : kUnusable;
@@ -242,7 +234,7 @@ int convertMelody(Command& command) {
   if (!melody)
     return kUnusable;
   command.request.phonePath = phonePath;
-  command.request.melodyName = frame::encodeUtf8(melodyPath);
+  command.request.melodyName = frame::encodeUtf8Lossless(melodyPath);
   const melodykeys::MelodyRun run = melodykeys::run(command.request, *phone, *melody);
   if (command.jobPath && run.errors.empty()) {
     if (!run.exchangeFile)
@@ -266,7 +258,7 @@ int convertMelody(Command& command) {
 
 int main(int argc, char** argv) {
   Command command;
-  std::string problem = parseArguments(argumentWords(argc, argv), command);
+  std::string problem = parseArguments(frame::platform::arguments(argc, argv), command);
   if (!problem.empty())
     return usageError(problem);
   if (command.help) {
