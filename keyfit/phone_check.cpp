@@ -387,8 +387,8 @@ std::u32string hexItem(const char* form, unsigned value) {
 // no character, or one of the single bytes 80, A0 and FD to FF that the system's code page
 // maps to stand-ins.
 std::optional<unsigned> strayByte(char32_t c) {
-  if (c >= 0xDC80 && c <= 0xDCFF)
-    return static_cast<unsigned>(c - 0xDC00);
+  if (frame::isStrayByte(c))
+    return static_cast<unsigned>(c - frame::kStrayByteBase);
   if (c == 0x80)
     return 0x80;
   if (c == 0xF8F0)
