@@ -12,24 +12,7 @@ ResultText::ResultText(std::function<void(std::string_view)> sink, size_t blockS
 
 void ResultText::append(std::u32string_view text) {
   makeRoom(2 * text.size());
-  char* next = bytes_.get() + size_;
-  // Result texts are mostly ASCII: such a piece is narrowed in a loop the compiler vectorizes.
-  char32_t all = 0;
-  for (const char32_t c : text)
-    all |= c;
-  if (all < 0x80) {
-    for (size_t i = 0; i < text.size(); ++i)
-      next[i] = static_cast<char>(text[i]);
-    next += text.size();
-  } else {
-    for (const char32_t c : text) {
-      const uint16_t code = shiftJisCode(c);
-      if (code >= 0x100)
-        *next++ = static_cast<char>(code >> 8);
-      *next++ = static_cast<char>(code & 0xFF);
-    }
-  }
-  size_ = static_cast<size_t>(next - bytes_.get());
+  size_ = static_cast<size_t>(writeShiftJis(bytes_.get() + size_, text) - bytes_.get());
   if (sink_ && size_ >= blockSize_)
     handOn();
 }

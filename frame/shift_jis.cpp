@@ -52,35 +52,28 @@ std::u32string decodeShiftJis(std::string_view bytes) {
 }
 
 std::string encodeShiftJis(std::u32string_view text) {
-  std::string bytes;
-  appendShiftJis(bytes, text);
+  std::string bytes(2 * text.size(), '\0');
+  bytes.resize(static_cast<size_t>(writeShiftJis(bytes.data(), text) - bytes.data()));
   return bytes;
 }
 
-size_t shiftJisSizeBound(std::u32string_view text) {
-  // A loop the compiler vectorizes: a result text runs to megabytes.
-  size_t nonAscii = 0;
+char* writeShiftJis(char* out, std::u32string_view text) {
+  // Texts are mostly ASCII: such a text is narrowed in a loop the compiler vectorizes.
+  char32_t all = 0;
   for (const char32_t c : text)
-    nonAscii += c >= 0x80;
-  return text.size() + nonAscii;
-}
-
-void appendShiftJis(std::string& out, std::u32string_view text) {
-  const size_t at = out.size();
-  out.resize(at + shiftJisSizeBound(text));
-  char* const start = out.data();
-  char* next = start + at;
+    all |= c;
+  if (all < 0x80) {
+    for (size_t i = 0; i < text.size(); ++i)
+      out[i] = static_cast<char>(text[i]);
+    return out + text.size();
+  }
   for (const char32_t c : text) {
-    if (c < 0x80) {
-      *next++ = static_cast<char>(c);
-      continue;
-    }
     const uint16_t code = shiftJisCode(c);
     if (code >= 0x100)
-      *next++ = static_cast<char>(code >> 8);
-    *next++ = static_cast<char>(code & 0xFF);
+      *out++ = static_cast<char>(code >> 8);
+    *out++ = static_cast<char>(code & 0xFF);
   }
-  out.resize(static_cast<size_t>(next - start));
+  return out;
 }
 
 int appendShiftJis(std::string& out, char32_t c) {

@@ -36,11 +36,8 @@ uint16_t shiftJisCode(char32_t c);
 // Appends the code of one character; returns the number of bytes appended (1 or 2).
 int appendShiftJis(std::string& out, char32_t c);
 
-// Appends the codes of `text`. It grows `out` to at most shiftJisSizeBound(text) bytes more,
-// so reserving that first avoids a second copy of a long text.
-void appendShiftJis(std::string& out, std::u32string_view text);
-
-// At least the number of bytes that `text` encodes to: one per ASCII character, two per other.
-size_t shiftJisSizeBound(std::u32string_view text);
+// Writes the codes of `text` from `out` on, which has room for two bytes a character;
+// returns the end of what it wrote.
+char* writeShiftJis(char* out, std::u32string_view text);
 
 }  // namespace frame

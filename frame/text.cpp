@@ -33,12 +33,6 @@ std::u32string decimalText(int64_t number) {
   return std::u32string(writeDecimal(number, end), end);
 }
 
-std::u32string lineLabel(int64_t number, int width) {
-  std::u32string label;
-  appendLineLabel(label, number, width);
-  return label;
-}
-
 // Every note line has a label: it is written in place, without a string of its own.
 void appendLineLabel(std::u32string& out, int64_t number, int width) {
   // The three blanks cover whatever digits do not reach.

@@ -11,10 +11,8 @@ inline constexpr std::u32string_view kCrLf = U"\r\n";
 // Plain decimal, with a minus sign for negative numbers.
 std::u32string decimalText(int64_t number);
 
-// Three blanks and the number, of which only the last `width` characters remain:
-// lineLabel(7, 3) is "  7", lineLabel(1234, 3) is "234", lineLabel(100, 2) is "00".
-std::u32string lineLabel(int64_t number, int width);
-// The same, appended to `out`.
+// Appends the label of a line: three blanks and the number, of which only the last `width`
+// characters remain: 7 and 3 give "  7", 1234 and 3 give "234", 100 and 2 give "00".
 void appendLineLabel(std::u32string& out, int64_t number, int width);
 
 // The first `count` characters of `text` (all of it when shorter).

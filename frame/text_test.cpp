@@ -20,7 +20,9 @@ TEST(LineLabel, KeepsOnlyTheLastCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
-    EXPECT_EQ(lineLabel(c.number, c.width), c.label);
+    std::u32string label = U"=";
+    appendLineLabel(label, c.number, c.width);
+    EXPECT_EQ(label, U"=" + std::u32string(c.label));
   }
 }
 

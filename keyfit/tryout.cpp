@@ -110,15 +110,20 @@ frame::ExchangeJob makeJob(const std::u32string& definitionPath, std::u32string 
 }
 
 PhoneFile readPhoneFile(const std::u32string& path) {
-  frame::platform::FileContent content =
-      frame::platform::readWholeFile(frame::platform::profilePath(path));
+  const std::u32string systemPath = frame::platform::profilePath(path);
+  frame::platform::FileContent content = frame::platform::readWholeFile(systemPath);
+  if (!content.failure)
+    return phoneFileOf(std::move(content.bytes));
   PhoneFile file;
   file.failure = content.failure;
-  file.folder = content.failure && frame::platform::isFolder(frame::platform::profilePath(path));
-  if (!content.failure) {
-    file.bytes = std::move(content.bytes);
-    file.index = frame::parseProfile(file.bytes);
-  }
+  file.folder = frame::platform::isFolder(systemPath);
+  return file;
+}
+
+PhoneFile phoneFileOf(std::string bytes) {
+  PhoneFile file;
+  file.bytes = std::move(bytes);
+  file.index = frame::parseProfile(file.bytes);
   return file;
 }
 

@@ -259,8 +259,7 @@ MelodyRun run(const Request& request, std::string_view phoneBytes, std::string_v
     result.errors.push_back({{}, "no such converter: " + request.converter});
     return result;
   }
-  result.phone.bytes = phoneBytes;
-  result.phone.index = frame::parseProfile(phoneBytes);
+  result.phone = keyfit::phoneFileOf(std::string(phoneBytes));
   result.format = formatOf(request, melodyBytes);
   if (result.format == InputFormat::kJob)
     readJob(request, melodyBytes, result);

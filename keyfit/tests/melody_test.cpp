@@ -9,11 +9,9 @@
 namespace keyfit {
 namespace {
 
+// A phone file written here in UTF-8, stored as Shift_JIS.
 PhoneFile phoneFile(std::string_view utf8) {
-  PhoneFile file;
-  file.bytes = frame::encodeShiftJis(frame::decodeUtf8(utf8));
-  file.index = frame::parseProfile(file.bytes);
-  return file;
+  return phoneFileOf(frame::encodeShiftJis(frame::decodeUtf8(utf8)));
 }
 
 frame::ExchangeJob job(std::u32string tempo, std::vector<int16_t> codes) {
@@ -149,9 +147,8 @@ TEST(MelodyCause, AddsWhyTheFileHoldsNoValue) {
             U"missing, so it reads \"non\", which is not a number; the phone definition file "
             U"cannot be read (File not found), so every value reads as missing");
 
-  PhoneFile utf8;
-  utf8.bytes = "[\xE9\x9F\xB3\xE7\xAC\xA6\xE6\x9C\x80\xE5\xA4\xA7\xE6\x95\xB0]\r\nnotemax=9\r\n";
-  utf8.index = frame::parseProfile(utf8.bytes);
+  PhoneFile utf8 = phoneFileOf(
+      "[\xE9\x9F\xB3\xE7\xAC\xA6\xE6\x9C\x80\xE5\xA4\xA7\xE6\x95\xB0]\r\nnotemax=9\r\n");
   EXPECT_EQ(checkMelody(handset, job(U"120", {kC4}), utf8).cause->problem,
             U"missing, so it reads \"non\", which is not a number; the phone definition file "
             U"looks like UTF-8 without a byte-order mark, so its sections are not found: save it "

@@ -9,11 +9,9 @@
 namespace keyfit {
 namespace {
 
+// A phone file written here in UTF-8, stored as Shift_JIS.
 PhoneFile phoneFile(std::string_view utf8) {
-  PhoneFile file;
-  file.bytes = frame::encodeShiftJis(frame::decodeUtf8(utf8));
-  file.index = frame::parseProfile(file.bytes);
-  return file;
+  return phoneFileOf(frame::encodeShiftJis(frame::decodeUtf8(utf8)));
 }
 
 PhoneReport check(std::string_view converter, std::string_view utf8) {
@@ -99,9 +97,7 @@ TEST(PhoneCheck, FailsOnKeysMissingInsideItsOwnRange) {
 TEST(PhoneCheck, SaysWhenAFileIsNoPhoneFile) {
   EXPECT_EQ(check("cellkeys_a", "").notPhoneFile, U"it has no section that a converter reads");
   EXPECT_EQ(check("cellkeys_a", "[音符最大数]\nnotemax=9\n").notPhoneFile, U"");
-  PhoneFile binary;
-  binary.bytes = std::string("[\xE9\x9F\xB3]\x00\x01\x02\x03\xFF\r\n", 11);
-  binary.index = frame::parseProfile(binary.bytes);
+  PhoneFile binary = phoneFileOf(std::string("[\xE9\x9F\xB3]\x00\x01\x02\x03\xFF\r\n", 11));
   EXPECT_EQ(checkPhoneFile(*findHandset("cellkeys_a"), U"x", binary).notPhoneFile,
             U"it has no section that a converter reads, and 55% of its characters are not text");
 }
