@@ -12,7 +12,9 @@ namespace cellular {
 
 // What the pattern keeps from line to line.
 struct PatternState {
-  std::u32string previousLineEnd;   // the last three characters of the previous line
+  // The last three characters of the previous line, before its line break: in its key text,
+  // or in a copy of the whole line when the key text is shorter.
+  std::u32string_view previousLineEnd;
   std::u32string previousDigitKey;  // empty, or the digit of the last digit key found
 };
 

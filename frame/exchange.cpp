@@ -1,5 +1,7 @@
 #include "frame/exchange.h"
 
+#include <algorithm>
+
 #include "frame/failure.h"
 #include "frame/number.h"
 #include "frame/platform.h"
@@ -20,6 +22,8 @@ class ItemReader {
   // The next item as a note code. Plain decimal digits, the form the host writes, are read
   // directly; anything else goes through the general conversion.
   int16_t nextNoteCode() {
+    if (std::optional<int16_t> code = plainNoteCode())
+      return *code;
     const std::string_view item = nextItem();
     const bool negative = !item.empty() && item.front() == '-';
     const std::string_view digits = item.substr(negative ? 1 : 0);
@@ -38,6 +42,20 @@ class ItemReader {
   }
 
  private:
+  // The usual item, read in one pass: up to five digits right up to its delimiter or the end
+  // of the file, for a code in range. Reads nothing when the item looks any other way.
+  std::optional<int16_t> plainNoteCode() {
+    size_t at = pos_;
+    int32_t value = 0;
+    while (at < bytes_.size() && at - pos_ < 5 && bytes_[at] >= '0' && bytes_[at] <= '9')
+      value = value * 10 + (bytes_[at++] - '0');
+    if (at == pos_ || value > INT16_MAX || (at < bytes_.size() && !isDelimiter(bytes_[at])))
+      return std::nullopt;
+    pos_ = at;
+    skipDelimiter();
+    return static_cast<int16_t>(value);
+  }
+
   // The next item's bytes, before decoding.
   std::string_view nextItem() {
     while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || bytes_[pos_] == '\t'))
@@ -105,7 +123,9 @@ ExchangeJob parseExchangeJob(std::string_view bytes) {
   job.noteCount = noteCountOrFail(items.next());
   job.tempo = items.next();
   // Codes are appended as they are read: a count the file does not back fails at its end
-  // without a large allocation first.
+  // without a large allocation first. Every code but the last takes two bytes at least.
+  job.noteCodes.reserve(
+      std::min<size_t>(static_cast<size_t>(job.noteCount) + 1, bytes.size() / 2 + 1));
   for (int64_t i = 0; i <= job.noteCount; ++i)
     job.noteCodes.push_back(items.nextNoteCode());
   return job;

@@ -1,6 +1,7 @@
 #include "frame/key_table.h"
 
 #include "frame/failure.h"
+#include "frame/shift_jis.h"
 
 namespace frame {
 
@@ -23,16 +24,19 @@ std::u32string_view lengthTag(int lengthIndex) {
   return kLengthTags[lengthIndex];
 }
 
-const std::u32string& KeyTable::keyText(int pitchIndex, int lengthIndex) const {
+const KeyCell& KeyTable::cell(int pitchIndex, int lengthIndex) const {
   if (pitchIndex < 0 || pitchIndex >= kPitchCount || lengthIndex < 0 ||
       lengthIndex > kNoteNameColumn)
     fail(FailureKind::kSubscriptOutOfRange);
-  return cells[pitchIndex][lengthIndex].keyText;
+  return cells[pitchIndex][lengthIndex];
+}
+
+const std::u32string& KeyTable::keyText(int pitchIndex, int lengthIndex) const {
+  return cell(pitchIndex, lengthIndex).keyText;
 }
 
 const std::u32string& KeyTable::keyName(int pitchIndex, int lengthIndex) const {
-  keyText(pitchIndex, lengthIndex);
-  return cells[pitchIndex][lengthIndex].keyName;
+  return cell(pitchIndex, lengthIndex).keyName;
 }
 
 const std::u32string& KeyTable::noteName(int pitchIndex) const {
@@ -52,7 +56,9 @@ KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
   KeyTable table;
   std::u32string keyName;
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
-    table.cells[pitch][kNoteNameColumn].keyText = kNoteNames[pitch];
+    KeyCell& nameCell = table.cells[pitch][kNoteNameColumn];
+    nameCell.keyText = kNoteNames[pitch];
+    nameCell.keyBytes = encodeShiftJis(nameCell.keyText);
     for (int length = 0; length < kTaggedLengthCount; ++length) {
       keyName = kNoteNames[pitch];
       keyName += kLengthTags[length];
@@ -64,6 +70,7 @@ KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
       KeyCell& cell = table.cells[pitch][length];
       cell.keyText = bufferedText(value, kMissingKeyText, options.bufferLength);
       cell.keyText += options.keyTextSuffix;
+      cell.keyBytes = encodeShiftJis(cell.keyText);
       if (options.keepsKeyNames)
         cell.keyName = keyName;
     }

@@ -53,6 +53,7 @@ struct KeyTableOptions {
 
 struct KeyCell {
   std::u32string keyText;
+  std::string keyBytes;  // the key text in Shift_JIS, as it goes into the result
   std::u32string keyName;
 };
 
@@ -62,6 +63,7 @@ struct KeyTable {
   std::array<std::array<KeyCell, kLengthsPerPitch + 1>, kPitchCount> cells;
 
   // Lookups outside the table throw subscript out of range.
+  const KeyCell& cell(int pitchIndex, int lengthIndex) const;
   const std::u32string& keyText(int pitchIndex, int lengthIndex) const;
   const std::u32string& keyName(int pitchIndex, int lengthIndex) const;
   const std::u32string& noteName(int pitchIndex) const;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,11 +22,28 @@ class ResultText {
 
   void append(std::u32string_view text);
 
+  // Text already in Shift_JIS, such as a key text encoded once for the whole run.
+  void appendEncoded(std::string_view bytes) {
+    makeRoom(bytes.size());
+    if (!bytes.empty())
+      std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+    if (sink_ && size_ >= blockSize_)
+      handOn();
+  }
+
+  // A line label as appendLineLabel writes it (see text.h).
+  void appendLabel(int64_t number, int width);
+
   // Hands everything left to the sink. The bytes not handed on.
   std::string_view finish();
 
  private:
-  void makeRoom(size_t more);
+  void makeRoom(size_t more) {
+    if (size_ + more > capacity_)
+      grow(more);
+  }
+  void grow(size_t more);
   void handOn();
 
   // A plain buffer rather than a string: appending writes no byte twice.

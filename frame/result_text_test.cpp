@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/shift_jis.h"
+#include "frame/text.h"
 
 namespace frame {
 namespace {
@@ -40,6 +41,21 @@ TEST(ResultText, HandsBlocksToItsSinkAndKeepsNothing) {
   EXPECT_EQ(text.finish(), "");
   EXPECT_EQ(received, encodeShiftJis(whole));
   EXPECT_GT(blocks, 5u);
+}
+
+TEST(ResultText, WritesLabelsAsTheTextLabelDoes) {
+  const int64_t numbers[] = {0, 7, 42, 99, 100, 999, 1000, 1234, 32767, -5, INT64_MAX, INT64_MIN};
+  for (int64_t number : numbers) {
+    for (int width = 0; width <= 4; ++width) {
+      std::u32string label;
+      appendLineLabel(label, number, width);
+      ResultText text;
+      text.append(U"x");
+      text.appendLabel(number, width);
+      text.appendEncoded("=");
+      EXPECT_EQ(text.finish(), "x" + encodeShiftJis(label) + "=") << number << " " << width;
+    }
+  }
 }
 
 }  // namespace

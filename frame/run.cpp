@@ -147,8 +147,9 @@ int runConverter(const std::u32string& argumentText, const Converter& converter)
 }
 
 void finestLengthCheck(const ExchangeJob& job) {
+  constexpr double kFinest = 4;  // nothing is finer than a sixteenth
   double finest = 0;
-  for (int32_t n = 1; n <= job.noteCount; ++n)
+  for (int32_t n = 1; n <= job.noteCount && finest < kFinest; ++n)
     finest = std::max(finest, finenessOf(splitNoteCode(job.noteCodes[n]).lengthIndex));
   double tempo = numberOrFail(job.tempo);
   if (tempo * finest == 0)

@@ -15,13 +15,21 @@ namespace phs {
 inline constexpr frame::KeyTableOptions kPhsKeyTable = {64, U"", false};
 
 // A note line as the PHS handsets write it: the label number in three columns, "=", the keys,
-// CR LF. `line` is the caller's, reused from note to note.
+// CR LF.
 inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_view keys) {
   line.clear();
   frame::appendLineLabel(line, label, 3);
   line += U"=";
   line += keys;
   line += frame::kCrLf;
+}
+
+// The same line appended to the result, the keys given in Shift_JIS.
+inline void appendNoteLine(frame::ResultText& text, int64_t label, std::string_view keyBytes) {
+  text.appendLabel(label, 3);
+  text.appendEncoded("=");
+  text.appendEncoded(keyBytes);
+  text.appendEncoded("\r\n");
 }
 
 extern const frame::Converter kPhskeysA;

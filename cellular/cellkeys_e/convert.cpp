@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "frame/shift_jis.h"
 #include "frame/text.h"
 
 namespace cellular::cellkeys_e {
@@ -21,35 +22,70 @@ struct HandsetState {
   int octave = 4;
 };
 
-// The half-step key text, when the note's sharpness differs from what the handset remembers
-// for its letter; the letter's state follows the note.
-std::u32string_view halfStepKeys(HandsetState& handset, std::u32string_view keyName,
-                                 std::u32string_view halfStepKeyText) {
-  if (keyName.empty())
-    return {};
-  size_t letter = kSharpLetters.find(keyName.front());
-  if (letter == std::u32string_view::npos)
-    return {};
-  bool sharp = keyName.find(U's') != std::u32string_view::npos;
-  if (sharp == handset.sharp[letter])
-    return {};
-  handset.sharp[letter] = sharp;
-  return halfStepKeyText;
+// A change key as it goes into the result: its text in Shift_JIS and the note-key presses in
+// it. Every piece of a line ends with a blank, so the presses of a line are the sum of its
+// pieces' presses.
+struct ChangeKey {
+  std::string bytes;
+  int64_t presses;
+};
+
+ChangeKey changeKey(const std::u32string& keyText) {
+  return {frame::encodeShiftJis(keyText), noteKeyPresses(keyText)};
 }
 
-// Appends the octave key text as often as the selector needs to reach the note's octave (the
-// digit that is the second character of its note name); the selector then stands on it. A
-// note name without a digit there (the rest row) leaves the selector alone.
-void appendOctaveKeys(std::u32string& keys, HandsetState& handset, std::u32string_view noteName,
-                      std::u32string_view octaveKeyText) {
+// Whether the note's sharpness differs from what the handset remembers for its letter, so
+// that the half-step key is pressed; the letter's state follows the note.
+bool takesHalfStep(HandsetState& handset, std::u32string_view keyName) {
+  if (keyName.empty())
+    return false;
+  size_t letter = kSharpLetters.find(keyName.front());
+  if (letter == std::u32string_view::npos)
+    return false;
+  bool sharp = keyName.find(U's') != std::u32string_view::npos;
+  if (sharp == handset.sharp[letter])
+    return false;
+  handset.sharp[letter] = sharp;
+  return true;
+}
+
+// Presses of the octave key that bring the selector to the note's octave (the digit that is
+// the second character of its note name); the selector then stands on it. A note name
+// without a digit there (the rest row) leaves the selector alone.
+int octaveKeyPresses(HandsetState& handset, std::u32string_view noteName) {
   if (noteName.size() < 2 || noteName[1] < U'0' || noteName[1] > U'9')
-    return;
+    return 0;
   int octave = static_cast<int>(noteName[1] - U'0');
   if (octave == handset.octave)
-    return;
-  for (int press = octavePresses(handset.octave, octave); press > 0; --press)
-    keys += octaveKeyText;
+    return 0;
+  int presses = octavePresses(handset.octave, octave);
   handset.octave = octave;
+  return presses;
+}
+
+// The note keys of one cell of the table: whether they hold "non", the presses in its key
+// text, and the keys that follow a note's change keys (the key text again for each further
+// sixteenth step, then the rest's closing text). Made the first time a note of the cell comes.
+struct CellKeys {
+  bool missing = false;
+  int64_t keyPresses = -1;  // -1 until made
+  std::string tailBytes;
+  int64_t tailPresses = 0;
+};
+
+const CellKeys& cellKeys(CellKeys& keys, const frame::KeyCell& cell, int lengthIndex,
+                         const ChangeKey& restClosing) {
+  if (keys.keyPresses >= 0)
+    return keys;
+  keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
+  keys.keyPresses = noteKeyPresses(cell.keyText);
+  if (int repeats = repeatCount(lengthIndex); repeats > 0) {
+    for (int more = 1; more < repeats; ++more)
+      keys.tailBytes += cell.keyBytes;
+    keys.tailBytes += restClosing.bytes;
+    keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
+  }
+  return keys;
 }
 
 }  // namespace
@@ -77,44 +113,47 @@ int64_t noteKeyPresses(std::u32string_view keys) {
 
 std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
-  const std::u32string halfStepKeyText =
-      frame::profileText(input.profile, kHalfStepKey, kBufferLength) + std::u32string(kBlank);
-  const std::u32string octaveKeyText =
-      frame::profileText(input.profile, kOctaveKey, kBufferLength) + std::u32string(kBlank);
+  const ChangeKey halfStepKey = changeKey(
+      frame::profileText(input.profile, kHalfStepKey, kBufferLength) + std::u32string(kBlank));
+  const ChangeKey octaveKey = changeKey(
+      frame::profileText(input.profile, kOctaveKey, kBufferLength) + std::u32string(kBlank));
   const int64_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   frame::finestLengthCheck(input.job);
 
   const frame::KeyTable& table = input.table;
-  const std::u32string& restClosingText = table.keyText(0, frame::kSixteenth);
+  const ChangeKey restClosing = changeKey(table.keyText(0, frame::kSixteenth));
+  std::array<CellKeys, frame::kPitchCount * frame::kLengthsPerPitch> madeKeys;
   HandsetState handset;
-  std::u32string line;
   int64_t position = 1;
   return frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const std::u32string& keyText = table.keyText(note.pitchIndex, note.lengthIndex);
-        if (keyText.find(frame::kMissingKeyText) != std::u32string::npos)
+        const frame::KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
+        const CellKeys& keys =
+            cellKeys(madeKeys[note.pitchIndex * frame::kLengthsPerPitch + note.lengthIndex], cell,
+                     note.lengthIndex, restClosing);
+        if (keys.missing)
           return frame::noteOutOfRange(n);
-        line.clear();
-        frame::appendLineLabel(line, n, 3);
-        line += U"(";
-        frame::appendLineLabel(line, position, 3);
-        line += U")= ";
-        const size_t keysStart = line.size();
-        line += keyText;
-        const std::u32string& keyName = table.keyName(note.pitchIndex, note.lengthIndex);
-        if (frame::leftChars(keyName, 5) != U"kyufu") {
-          line += halfStepKeys(handset, keyName, halfStepKeyText);
-          appendOctaveKeys(line, handset, table.noteName(note.pitchIndex), octaveKeyText);
+        text.appendLabel(n, 3);
+        text.appendEncoded("(");
+        text.appendLabel(position, 3);
+        text.appendEncoded(")= ");
+        text.appendEncoded(cell.keyBytes);
+        position += keys.keyPresses;
+        if (frame::leftChars(cell.keyName, 5) != U"kyufu") {
+          if (takesHalfStep(handset, cell.keyName)) {
+            text.appendEncoded(halfStepKey.bytes);
+            position += halfStepKey.presses;
+          }
+          for (int press = octaveKeyPresses(handset, table.noteName(note.pitchIndex)); press > 0;
+               --press) {
+            text.appendEncoded(octaveKey.bytes);
+            position += octaveKey.presses;
+          }
         }
-        if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
-          for (int more = 1; more < repeats; ++more)
-            line += keyText;
-          line += restClosingText;
-        }
-        position += noteKeyPresses(std::u32string_view(line).substr(keysStart));
-        line += frame::kCrLf;
-        text.append(line);
+        text.appendEncoded(keys.tailBytes);
+        position += keys.tailPresses;
+        text.appendEncoded("\r\n");
         if (position > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         return std::nullopt;

@@ -44,12 +44,10 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const int setting = chooseTempoSetting(scale, sixteenth);
 
   int64_t position = 1;
-  std::u32string line;
   frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
-    const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
-    makeNoteLine(line, position, keyText);
-    text.append(line);
-    position += keyText.size() / kCharactersPerPosition;
+    const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
+    appendNoteLine(text, position, cell.keyBytes);
+    position += cell.keyText.size() / kCharactersPerPosition;
     return std::optional<frame::ConversionFailure>();
   });
   appendMiddleText(text, input.profile);

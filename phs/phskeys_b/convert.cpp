@@ -47,25 +47,32 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
   const int16_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   const int16_t tempo = frame::int16OrFail(input.job.tempo);
-  // The last piece of the result text waits, so that the closing text may still end it.
-  std::u32string last = tempoHeader(input.profile, tempo);
-  std::u32string line;
+  const std::u32string header = tempoHeader(input.profile, tempo);
+  // The last note line waits, so that the closing text may still end it.
+  const frame::KeyCell* lastCell = nullptr;
+  int64_t lastNumber = 0;
   std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
-        if (keyText == frame::kMissingKeyText)
+        const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
+        if (cell.keyText == frame::kMissingKeyText)
           return missingKey(n);
         if (n > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
-        makeNoteLine(line, n, keyText);
-        text.append(last);
-        std::swap(last, line);
+        if (lastCell)
+          appendNoteLine(text, lastNumber, lastCell->keyBytes);
+        else
+          text.append(header);
+        lastCell = &cell;
+        lastNumber = n;
         return std::nullopt;
       });
   if (refusal)
     return refusal;
 
+  std::u32string last = header;
+  if (lastCell)
+    makeNoteLine(last, lastNumber, lastCell->keyText);
   const std::u32string closingText = frame::profileText(input.profile, kClosingKey, kBufferLength);
   if (!closingText.empty())
     closeWith(last, closingText);

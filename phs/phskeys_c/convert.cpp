@@ -5,6 +5,7 @@
 
 #include "frame/failure.h"
 #include "frame/number.h"
+#include "frame/shift_jis.h"
 #include "frame/text.h"
 #include "phs/converters.h"
 #include "phs/tempo_steps.h"
@@ -40,13 +41,10 @@ constexpr LengthPressTable makeLengthPressTable() {
 
 constexpr LengthPressTable kLengthPressTable = makeLengthPressTable();
 
-constexpr std::u32string_view kLongDots = U" [9] [0] [0] [0] [0] [0] [0]";
-constexpr std::u32string_view kEighthDots = U" [9] [0] [0] [0] [0] [0]";
-
-void appendRepeated(std::u32string& out, std::u32string_view text, int count) {
-  for (int i = 0; i < count; ++i)
-    out += text;
-}
+// The keys after the note's presses are plain ASCII, the same in Shift_JIS.
+constexpr std::string_view kLengthPress = " [0]";
+constexpr std::string_view kLongDots = " [9] [0] [0] [0] [0] [0] [0]";
+constexpr std::string_view kEighthDots = " [9] [0] [0] [0] [0] [0]";
 
 std::u32string tempoLine(const frame::StepInput& input) {
   const int16_t tempo = frame::int16OrFail(input.job.tempo);
@@ -59,16 +57,16 @@ std::u32string tempoLine(const frame::StepInput& input) {
 // and the keys that dot it after the note's presses.
 struct NoteLength {
   int value;
-  std::u32string_view dots;
+  std::string_view dots;
 };
 
 // Length indexes 0 to 7: "1", "2", "2f", "4", "4f", "8", "8f", "16".
-constexpr NoteLength kNoteLengths[] = {{1, U""},       {2, U""}, {2, kLongDots},   {4, U""},
-                                       {4, kLongDots}, {8, U""}, {8, kEighthDots}, {16, U""}};
+constexpr NoteLength kNoteLengths[] = {{1, ""},        {2, ""}, {2, kLongDots},   {4, ""},
+                                       {4, kLongDots}, {8, ""}, {8, kEighthDots}, {16, ""}};
 
 NoteLength noteLength(int lengthIndex) {
   constexpr int kCount = static_cast<int>(std::size(kNoteLengths));
-  return lengthIndex >= 0 && lengthIndex < kCount ? kNoteLengths[lengthIndex] : NoteLength{-1, U""};
+  return lengthIndex >= 0 && lengthIndex < kCount ? kNoteLengths[lengthIndex] : NoteLength{-1, ""};
 }
 
 // Presses of " [0]" that move the setting from `current` to `wanted`.
@@ -83,9 +81,9 @@ int16_t lengthPresses(int current, int wanted) {
 
 std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
+  const std::string repeatMarker = frame::encodeShiftJis(kRepeatMarker);
   int setting = kStartSetting;
   std::u32string_view previousKeyText;  // none yet: compares as the empty text
-  std::u32string line;
   frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
     const NoteLength length = noteLength(note.lengthIndex);
     int16_t presses = 0;
@@ -93,18 +91,18 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       presses = lengthPresses(setting, length.value);
       setting = length.value;
     }
-    const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
+    const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
+    const std::u32string& keyText = cell.keyText;
 
-    line.clear();
-    frame::appendLineLabel(line, n, 3);
-    line += U"=";
+    text.appendLabel(n, 3);
+    text.appendEncoded("=");
     if (frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3))
-      line += kRepeatMarker;
-    line += keyText;
-    appendRepeated(line, U" [0]", presses);
-    line += length.dots;
-    line += frame::kCrLf;
-    text.append(line);
+      text.appendEncoded(repeatMarker);
+    text.appendEncoded(cell.keyBytes);
+    for (int press = 0; press < presses; ++press)
+      text.appendEncoded(kLengthPress);
+    text.appendEncoded(length.dots);
+    text.appendEncoded("\r\n");
     previousKeyText = keyText;
     // A dotted note leaves the handset set one length shorter.
     if (!length.dots.empty())

@@ -27,16 +27,14 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   readTempoScale(input.profile, kBufferLength);
 
   int64_t presses = 0;
-  std::u32string line;
   return frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
-        if (keyText == frame::kMissingKeyText)
+        const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
+        if (cell.keyText == frame::kMissingKeyText)
           frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
-        makeNoteLine(line, n, keyText);
-        text.append(line);
-        presses += frame::countOccurrences(keyText, kNoteKeyPress);
+        appendNoteLine(text, n, cell.keyBytes);
+        presses += frame::countOccurrences(cell.keyText, kNoteKeyPress);
         if (presses > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         return std::nullopt;
