@@ -45,13 +45,15 @@ class ItemReader {
   // The usual item, read in one pass: up to five digits right up to its delimiter or the end
   // of the file, for a code in range. Reads nothing when the item looks any other way.
   std::optional<int16_t> plainNoteCode() {
-    size_t at = pos_;
+    const char* const start = bytes_.data() + pos_;
+    const char* const end = bytes_.data() + bytes_.size();
+    const char* at = start;
     int32_t value = 0;
-    while (at < bytes_.size() && at - pos_ < 5 && bytes_[at] >= '0' && bytes_[at] <= '9')
-      value = value * 10 + (bytes_[at++] - '0');
-    if (at == pos_ || value > INT16_MAX || (at < bytes_.size() && !isDelimiter(bytes_[at])))
+    for (; at != end && at - start < 6 && *at >= '0' && *at <= '9'; ++at)
+      value = value * 10 + (*at - '0');
+    if (at == start || value > INT16_MAX || (at != end && !isDelimiter(*at)))
       return std::nullopt;
-    pos_ = at;
+    pos_ += static_cast<size_t>(at - start);
     skipDelimiter();
     return static_cast<int16_t>(value);
   }

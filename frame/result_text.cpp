@@ -24,26 +24,10 @@ std::string_view ResultText::finish() {
   return std::string_view(bytes_.get(), size_);
 }
 
-void ResultText::appendLabel(int64_t number, int width) {
-  if (number < 0 || width < 1 || width > 3) {
-    std::u32string label;
-    appendLineLabel(label, number, width);
-    append(label);
-    return;
-  }
-  // The common case, written in place: the number in three columns, blanks in front of a
-  // short one, then its last `width` characters.
-  makeRoom(3);
-  const auto digit = [](int64_t value) { return static_cast<char>('0' + value % 10); };
-  char* const end = bytes_.get() + size_ + width;
-  end[-1] = digit(number);
-  if (width > 1)
-    end[-2] = number < 10 ? ' ' : digit(number / 10);
-  if (width > 2)
-    end[-3] = number < 100 ? ' ' : digit(number / 100);
-  size_ += static_cast<size_t>(width);
-  if (sink_ && size_ >= blockSize_)
-    handOn();
+void ResultText::appendOtherLabel(int64_t number, int width) {
+  std::u32string label;
+  appendLineLabel(label, number, width);
+  append(label);
 }
 
 void ResultText::grow(size_t more) {

@@ -33,12 +33,24 @@ class ResultText {
   }
 
   // A line label as appendLineLabel writes it (see text.h).
-  void appendLabel(int64_t number, int width);
+  void appendLabel(int64_t number, int width) {
+    if (number < 0 || width < 1 || width > 3) {
+      appendOtherLabel(number, width);
+      return;
+    }
+    // The number in three columns, blanks in front of a short one; its last `width` remain.
+    const auto last = static_cast<uint32_t>(number % 1000);
+    const char column[3] = {number < 100 ? ' ' : static_cast<char>('0' + last / 100),
+                            number < 10 ? ' ' : static_cast<char>('0' + last / 10 % 10),
+                            static_cast<char>('0' + last % 10)};
+    appendEncoded(std::string_view(column + 3 - width, static_cast<size_t>(width)));
+  }
 
   // Hands everything left to the sink. The bytes not handed on.
   std::string_view finish();
 
  private:
+  void appendOtherLabel(int64_t number, int width);
   void makeRoom(size_t more) {
     if (size_ + more > capacity_)
       grow(more);

@@ -34,58 +34,69 @@ ChangeKey changeKey(const std::u32string& keyText) {
   return {frame::encodeShiftJis(keyText), noteKeyPresses(keyText)};
 }
 
-// Whether the note's sharpness differs from what the handset remembers for its letter, so
-// that the half-step key is pressed; the letter's state follows the note.
-bool takesHalfStep(HandsetState& handset, std::u32string_view keyName) {
-  if (keyName.empty())
-    return false;
-  size_t letter = kSharpLetters.find(keyName.front());
-  if (letter == std::u32string_view::npos)
-    return false;
-  bool sharp = keyName.find(U's') != std::u32string_view::npos;
-  if (sharp == handset.sharp[letter])
-    return false;
-  handset.sharp[letter] = sharp;
-  return true;
-}
-
-// Presses of the octave key that bring the selector to the note's octave (the digit that is
-// the second character of its note name); the selector then stands on it. A note name
-// without a digit there (the rest row) leaves the selector alone.
-int octaveKeyPresses(HandsetState& handset, std::u32string_view noteName) {
-  if (noteName.size() < 2 || noteName[1] < U'0' || noteName[1] > U'9')
-    return 0;
-  int octave = static_cast<int>(noteName[1] - U'0');
-  if (octave == handset.octave)
-    return 0;
-  int presses = octavePresses(handset.octave, octave);
-  handset.octave = octave;
-  return presses;
-}
-
-// The note keys of one cell of the table: whether they hold "non", the presses in its key
-// text, and the keys that follow a note's change keys (the key text again for each further
-// sixteenth step, then the rest's closing text). Made the first time a note of the cell comes.
+// What the notes of one cell of the table need, made the first time a note of the cell comes:
+// whether the key text holds "non", the note-key presses in it, the keys that follow a note's
+// change keys (the key text again for each further sixteenth step, then the rest's closing
+// text), and what the change keys depend on: the letter of the key name, its sharpness, and
+// the octave of the row.
 struct CellKeys {
+  bool made = false;
   bool missing = false;
-  int64_t keyPresses = -1;  // -1 until made
+  int64_t keyPresses = 0;
   std::string tailBytes;
   int64_t tailPresses = 0;
+  bool rest = false;  // a rest changes nothing
+  int letter = -1;    // in kSharpLetters, or -1
+  bool sharp = false;
+  int octave = -1;  // the digit that is the second character of the note name, or -1
 };
 
-const CellKeys& cellKeys(CellKeys& keys, const frame::KeyCell& cell, int lengthIndex,
+void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string_view noteName) {
+  keys.rest = frame::leftChars(keyName, 5) == U"kyufu";
+  if (!keyName.empty()) {
+    const size_t letter = kSharpLetters.find(keyName.front());
+    keys.letter = letter == std::u32string_view::npos ? -1 : static_cast<int>(letter);
+  }
+  keys.sharp = keyName.find(U's') != std::u32string_view::npos;
+  if (noteName.size() >= 2 && noteName[1] >= U'0' && noteName[1] <= U'9')
+    keys.octave = static_cast<int>(noteName[1] - U'0');
+}
+
+const CellKeys& cellKeys(CellKeys& keys, const frame::KeyTable& table, frame::NoteParts note,
                          const ChangeKey& restClosing) {
-  if (keys.keyPresses >= 0)
+  if (keys.made)
     return keys;
+  const frame::KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
+  keys.made = true;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   keys.keyPresses = noteKeyPresses(cell.keyText);
-  if (int repeats = repeatCount(lengthIndex); repeats > 0) {
+  if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
     for (int more = 1; more < repeats; ++more)
       keys.tailBytes += cell.keyBytes;
     keys.tailBytes += restClosing.bytes;
     keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
   }
+  makeChangeState(keys, cell.keyName, table.noteName(note.pitchIndex));
   return keys;
+}
+
+// Whether the note's sharpness differs from what the handset remembers for its letter, so
+// that the half-step key is pressed; the letter's state follows the note.
+bool takesHalfStep(HandsetState& handset, const CellKeys& keys) {
+  if (keys.letter < 0 || keys.sharp == handset.sharp[keys.letter])
+    return false;
+  handset.sharp[keys.letter] = keys.sharp;
+  return true;
+}
+
+// Presses of the octave key that bring the selector to the note's octave; the selector then
+// stands on it. A row without an octave (the rests) leaves the selector alone.
+int octaveKeyPresses(HandsetState& handset, const CellKeys& keys) {
+  if (keys.octave < 0 || keys.octave == handset.octave)
+    return 0;
+  int presses = octavePresses(handset.octave, keys.octave);
+  handset.octave = keys.octave;
+  return presses;
 }
 
 }  // namespace
@@ -122,7 +133,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
 
   const frame::KeyTable& table = input.table;
   const ChangeKey restClosing = changeKey(table.keyText(0, frame::kSixteenth));
-  std::array<CellKeys, frame::kPitchCount * frame::kLengthsPerPitch> madeKeys;
+  // By pitch and length index, as the table's cells.
+  std::array<std::array<CellKeys, frame::kLengthsPerPitch + 1>, frame::kPitchCount> madeKeys;
   HandsetState handset;
   int64_t position = 1;
   return frame::forEachNote(
@@ -130,8 +142,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
         const frame::KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
         const CellKeys& keys =
-            cellKeys(madeKeys[note.pitchIndex * frame::kLengthsPerPitch + note.lengthIndex], cell,
-                     note.lengthIndex, restClosing);
+            cellKeys(madeKeys[note.pitchIndex][note.lengthIndex], table, note, restClosing);
         if (keys.missing)
           return frame::noteOutOfRange(n);
         text.appendLabel(n, 3);
@@ -140,13 +151,12 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         text.appendEncoded(")= ");
         text.appendEncoded(cell.keyBytes);
         position += keys.keyPresses;
-        if (frame::leftChars(cell.keyName, 5) != U"kyufu") {
-          if (takesHalfStep(handset, cell.keyName)) {
+        if (!keys.rest) {
+          if (takesHalfStep(handset, keys)) {
             text.appendEncoded(halfStepKey.bytes);
             position += halfStepKey.presses;
           }
-          for (int press = octaveKeyPresses(handset, table.noteName(note.pitchIndex)); press > 0;
-               --press) {
+          for (int press = octaveKeyPresses(handset, keys); press > 0; --press) {
             text.appendEncoded(octaveKey.bytes);
             position += octaveKey.presses;
           }
