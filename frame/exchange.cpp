@@ -47,10 +47,12 @@ class ItemReader {
   std::optional<int16_t> plainNoteCode() {
     const char* const start = bytes_.data() + pos_;
     const char* const end = bytes_.data() + bytes_.size();
+    // One digit more than a code has, so that a longer number is not taken for one.
+    const char* const limit = end - start > 6 ? start + 6 : end;
     const char* at = start;
     int32_t value = 0;
-    for (; at != end && at - start < 6 && *at >= '0' && *at <= '9'; ++at)
-      value = value * 10 + (*at - '0');
+    for (unsigned digit; at != limit && (digit = static_cast<unsigned char>(*at) - '0') <= 9; ++at)
+      value = value * 10 + static_cast<int32_t>(digit);
     if (at == start || value > INT16_MAX || (at != end && !isDelimiter(*at)))
       return std::nullopt;
     pos_ += static_cast<size_t>(at - start);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,23 @@ struct KeyTable {
   const std::u32string& keyName(int pitchIndex, int lengthIndex) const;
   const std::u32string& noteName(int pitchIndex) const;
 };
+
+// Texts a step makes from the cells of the table, each the first time a note of its cell
+// comes; later notes of the cell only copy it.
+struct CellTexts {
+  std::array<std::array<std::optional<std::string>, kLengthsPerPitch + 1>, kPitchCount> made;
+};
+
+// The text of the note's cell: `make(cell)` on first use. A note outside the table throws
+// subscript out of range, as KeyTable::cell does.
+template <typename Make>
+const std::string& cellText(CellTexts& texts, const KeyTable& table, NoteParts note, Make make) {
+  const KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
+  std::optional<std::string>& text = texts.made[note.pitchIndex][note.lengthIndex];
+  if (!text)
+    text = make(cell);
+  return *text;
+}
 
 // "kyufu", "c6s", ... "c3" for pitch indexes 0 to 38; empty outside.
 std::u32string_view pitchName(int pitchIndex);

@@ -24,12 +24,14 @@ inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_vie
   line += frame::kCrLf;
 }
 
-// The same line appended to the result, the keys given in Shift_JIS.
-inline void appendNoteLine(frame::ResultText& text, int64_t label, std::string_view keyBytes) {
+// What follows the label of a note line: "=", the keys in Shift_JIS, CR LF.
+inline std::string noteLineBody(const frame::KeyCell& cell) { return "=" + cell.keyBytes + "\r\n"; }
+
+// The note line of `note` appended to the result, its body made once per cell in `bodies`.
+inline void appendNoteLine(frame::ResultText& text, int64_t label, frame::CellTexts& bodies,
+                           const frame::KeyTable& table, frame::NoteParts note) {
   text.appendLabel(label, 3);
-  text.appendEncoded("=");
-  text.appendEncoded(keyBytes);
-  text.appendEncoded("\r\n");
+  text.appendEncoded(frame::cellText(bodies, table, note, noteLineBody));
 }
 
 extern const frame::Converter kPhskeysA;

@@ -35,10 +35,10 @@ ChangeKey changeKey(const std::u32string& keyText) {
 }
 
 // What the notes of one cell of the table need, made the first time a note of the cell comes:
-// whether the key text holds "non", the note-key presses in it, the keys that follow a note's
-// change keys (the key text again for each further sixteenth step, then the rest's closing
-// text), and what the change keys depend on: the letter of the key name, its sharpness, and
-// the octave of the row.
+// whether the key text holds "non", the note-key presses in it, what follows a note's change
+// keys (the key text again for each further sixteenth step, then the rest's closing text, and
+// the line break), and what the change keys depend on: the letter of the key name, its sharpness,
+// and the octave of the row.
 struct CellKeys {
   bool made = false;
   bool missing = false;
@@ -76,6 +76,7 @@ const CellKeys& cellKeys(CellKeys& keys, const frame::KeyTable& table, frame::No
     keys.tailBytes += restClosing.bytes;
     keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
   }
+  keys.tailBytes += "\r\n";
   makeChangeState(keys, cell.keyName, table.noteName(note.pitchIndex));
   return keys;
 }
@@ -163,7 +164,6 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         }
         text.appendEncoded(keys.tailBytes);
         position += keys.tailPresses;
-        text.appendEncoded("\r\n");
         if (position > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         return std::nullopt;

@@ -48,8 +48,9 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const int16_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   const int16_t tempo = frame::int16OrFail(input.job.tempo);
   const std::u32string header = tempoHeader(input.profile, tempo);
+  frame::CellTexts bodies;
   // The last note line waits, so that the closing text may still end it.
-  const frame::KeyCell* lastCell = nullptr;
+  std::optional<frame::NoteParts> last;
   int64_t lastNumber = 0;
   std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
@@ -59,24 +60,24 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
           return missingKey(n);
         if (n > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
-        if (lastCell)
-          appendNoteLine(text, lastNumber, lastCell->keyBytes);
+        if (last)
+          appendNoteLine(text, lastNumber, bodies, input.table, *last);
         else
           text.append(header);
-        lastCell = &cell;
+        last = note;
         lastNumber = n;
         return std::nullopt;
       });
   if (refusal)
     return refusal;
 
-  std::u32string last = header;
-  if (lastCell)
-    makeNoteLine(last, lastNumber, lastCell->keyText);
+  std::u32string lastLine = header;
+  if (last)
+    makeNoteLine(lastLine, lastNumber, input.table.keyText(last->pitchIndex, last->lengthIndex));
   const std::u32string closingText = frame::profileText(input.profile, kClosingKey, kBufferLength);
   if (!closingText.empty())
-    closeWith(last, closingText);
-  text.append(last);
+    closeWith(lastLine, closingText);
+  text.append(lastLine);
   return std::nullopt;
 }
 

@@ -26,6 +26,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   // The handset needs a tempo range in its file, though nothing of it reaches the result.
   readTempoScale(input.profile, kBufferLength);
 
+  frame::CellTexts bodies;
   int64_t presses = 0;
   return frame::forEachNote(
       input.job, state,
@@ -33,7 +34,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
         if (cell.keyText == frame::kMissingKeyText)
           frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
-        appendNoteLine(text, n, cell.keyBytes);
+        appendNoteLine(text, n, bodies, input.table, note);
         presses += frame::countOccurrences(cell.keyText, kNoteKeyPress);
         if (presses > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
