@@ -42,21 +42,23 @@ class ItemReader {
   }
 
  private:
-  // The usual item, read in one pass: up to five digits right up to its delimiter or the end
-  // of the file, for a code in range. Reads nothing when the item looks any other way.
+  // The usual item, read in one pass: one to five digits and a delimiter, for a code in range.
+  // Reads nothing when the item looks any other way, or lies at the very end of the file.
   std::optional<int16_t> plainNoteCode() {
-    const char* const start = bytes_.data() + pos_;
-    const char* const end = bytes_.data() + bytes_.size();
-    // One digit more than a code has, so that a longer number is not taken for one.
-    const char* const limit = end - start > 6 ? start + 6 : end;
-    const char* at = start;
-    int32_t value = 0;
-    for (unsigned digit; at != limit && (digit = static_cast<unsigned char>(*at) - '0') <= 9; ++at)
-      value = value * 10 + static_cast<int32_t>(digit);
-    if (at == start || value > INT16_MAX || (at != end && !isDelimiter(*at)))
+    // With this many bytes left, six digits and a CR LF can be looked at without bounds checks.
+    constexpr size_t kRoom = 8;
+    if (bytes_.size() - pos_ < kRoom)
       return std::nullopt;
-    pos_ += static_cast<size_t>(at - start);
-    skipDelimiter();
+    const char* const at = bytes_.data() + pos_;
+    int32_t value = 0;
+    size_t length = 0;
+    for (unsigned digit; length < 6 && (digit = static_cast<unsigned char>(at[length]) - '0') <= 9;
+         ++length)
+      value = value * 10 + static_cast<int32_t>(digit);
+    const char delimiter = at[length];
+    if (length == 0 || value > INT16_MAX || !isDelimiter(delimiter))
+      return std::nullopt;
+    pos_ += length + (delimiter == '\r' && at[length + 1] == '\n' ? 2 : 1);
     return static_cast<int16_t>(value);
   }
 

@@ -79,11 +79,25 @@ TEST(ExchangeJob, ReadsNoteCodesAlikeInEveryForm) {
       {"000471", 471}, {"-0", 0},        {"+471", 471},      {"\"471\"", 471},
       {" 471 ", 471},  {"470.5", 470},   {"471.5", 472},     {"-1", -1},
   };
+  // At the end of the file, and followed by each delimiter and more codes.
+  const std::string_view followers[] = {"", ",5,6,7,8", "\r\n5\r\n6\r\n7", "\n5\n6\n7\n",
+                                        "\r5\r6\r7\r"};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.item);
-    std::string bytes = "p,1,120,0,";
-    bytes += c.item;
-    EXPECT_EQ(parseExchangeJob(bytes).noteCodes[1], c.code);
+    for (std::string_view follower : followers) {
+      SCOPED_TRACE(std::string(c.item) + std::string(follower));
+      std::string bytes = "p,1,120,0,";
+      bytes += c.item;
+      bytes += follower;
+      EXPECT_EQ(parseExchangeJob(bytes).noteCodes[1], c.code);
+    }
+  }
+}
+
+TEST(ExchangeJob, FailsAnOutOfRangeCodeAmongOthers) {
+  for (std::string_view code : {"32768", "99999", "100000", "-32769"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(kindOf("p,3,120,0," + std::string(code) + "\r\n1\r\n2\r\n3\r\n"),
+              FailureKind::kOverflow);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,16 @@ namespace frame {
 // The result text of a conversion, encoded to Shift_JIS as it grows, so that it never exists
 // whole as Unicode text. What is appended stays appended: a step that may still change its
 // last line holds that line back itself.
+// "000" to "999", the digits of line labels.
+inline constexpr std::array<std::array<char, 3>, 1000> kThreeDigits = [] {
+  std::array<std::array<char, 3>, 1000> digits{};
+  for (int i = 0; i < 1000; ++i) {
+    digits[i] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                 static_cast<char>('0' + i % 10)};
+  }
+  return digits;
+}();
+
 class ResultText {
  public:
   // Without a sink every byte stays here; with one, the bytes are handed to it in blocks of
@@ -39,11 +50,12 @@ class ResultText {
       return;
     }
     // The number in three columns, blanks in front of a short one; its last `width` remain.
-    const auto last = static_cast<uint32_t>(number % 1000);
-    const char column[3] = {number < 100 ? ' ' : static_cast<char>('0' + last / 100),
-                            number < 10 ? ' ' : static_cast<char>('0' + last / 10 % 10),
-                            static_cast<char>('0' + last % 10)};
-    appendEncoded(std::string_view(column + 3 - width, static_cast<size_t>(width)));
+    std::array<char, 3> column = kThreeDigits[number % 1000];
+    if (number < 100)
+      column[0] = ' ';
+    if (number < 10)
+      column[1] = ' ';
+    appendEncoded(std::string_view(column.data() + 3 - width, static_cast<size_t>(width)));
   }
 
   // Hands everything left to the sink. The bytes not handed on.
