@@ -50,9 +50,6 @@ std::u32string_view pitchName(int pitchIndex) {
 }
 
 KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
-  // The section is looked up once; the key names are in lower case already.
-  auto section = profile.sections.find(std::u32string(kNoteSection));
-  const bool hasSection = section != profile.sections.end();
   KeyTable table;
   std::u32string keyName;
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
@@ -62,13 +59,9 @@ KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
     for (int length = 0; length < kTaggedLengthCount; ++length) {
       keyName = kNoteNames[pitch];
       keyName += kLengthTags[length];
-      const std::u32string* value = nullptr;
-      if (hasSection) {
-        auto found = section->second.find(keyName);
-        value = found == section->second.end() ? nullptr : &found->second;
-      }
       KeyCell& cell = table.cells[pitch][length];
-      cell.keyText = bufferedText(value, kMissingKeyText, options.bufferLength);
+      cell.keyText = bufferedText(findProfileValue(profile, kNoteSection, keyName), kMissingKeyText,
+                                  options.bufferLength);
       cell.keyText += options.keyTextSuffix;
       cell.keyBytes = encodeShiftJis(cell.keyText);
       if (options.keepsKeyNames)

@@ -69,34 +69,192 @@ ProfileEncoding forEachProfileLine(std::string_view bytes,
     forEachLine(bytes.substr(3), [&](std::string_view line) { take(decodeUtf8(line)); });
     return ProfileEncoding::kUtf8;
   }
-  // CR and LF never occur inside a Shift_JIS character, so lines split safely on bytes.
-  forEachLine(bytes, [&](std::string_view line) { take(decodeShiftJis(line)); });
+  // CR and LF never occur inside a Shift_JIS character, nor make one with the byte before,
+  // so the whole file decodes as its lines do one by one.
+  std::u32string text = decodeShiftJis(bytes);
+  forEachLine(std::u32string_view(text), take);
   return ProfileEncoding::kShiftJis;
 }
 
+namespace {
+
+char32_t lowered(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
+
+// Compares a lowered name with a name of any case, as if that were lowered too.
+int compareLowered(std::u32string_view lowerName, std::u32string_view name) {
+  const size_t common = std::min(lowerName.size(), name.size());
+  for (size_t i = 0; i < common; ++i) {
+    const char32_t other = lowered(name[i]);
+    if (lowerName[i] != other)
+      return lowerName[i] < other ? -1 : 1;
+  }
+  return lowerName.size() == name.size() ? 0 : lowerName.size() < name.size() ? -1 : 1;
+}
+
+Profile::Span appendText(std::u32string& text, std::u32string_view part, bool lower) {
+  const Profile::Span span = {text.size(), part.size()};
+  text += part;
+  if (lower) {
+    for (size_t i = span.start; i < text.size(); ++i)
+      text[i] = lowered(text[i]);
+  }
+  return span;
+}
+
+// The section's place in the sorted names: where it is, or where it would go.
+std::pair<size_t, bool> findSection(const Profile& profile, std::u32string_view section) {
+  const auto at = std::lower_bound(profile.sections.begin(), profile.sections.end(), section,
+                                   [&](Profile::Span name, std::u32string_view wanted) {
+                                     return compareLowered(spanText(profile, name), wanted) < 0;
+                                   });
+  const bool found =
+      at != profile.sections.end() && compareLowered(spanText(profile, *at), section) == 0;
+  return {static_cast<size_t>(at - profile.sections.begin()), found};
+}
+
+std::pair<size_t, bool> findEntry(const Profile& profile, size_t section, std::u32string_view key) {
+  const auto at = std::lower_bound(
+      profile.entries.begin(), profile.entries.end(), key,
+      [&](const Profile::Entry& entry, std::u32string_view wanted) {
+        return entry.section != section ? entry.section < section
+                                        : compareLowered(spanText(profile, entry.key), wanted) < 0;
+      });
+  const bool found = at != profile.entries.end() && at->section == section &&
+                     compareLowered(spanText(profile, at->key), key) == 0;
+  return {static_cast<size_t>(at - profile.entries.begin()), found};
+}
+
+// A key line as read, before the index is sorted.
+struct ReadEntry {
+  size_t occurrence;  // of a section line, in file order
+  Profile::Span key;
+  Profile::Span value;
+};
+
+// Sorts the section names read (one a section line, in file order) and keeps the first of each
+// name; returns, for each section line, its name's place, or nothing for a repeat.
+std::vector<std::optional<size_t>> indexSections(Profile& profile) {
+  const std::vector<Profile::Span> read = std::move(profile.sections);
+  std::vector<size_t> order(read.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return spanText(profile, read[a]) < spanText(profile, read[b]);
+  });
+  std::vector<std::optional<size_t>> places(read.size());
+  profile.sections.clear();
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && spanText(profile, read[order[i]]) == spanText(profile, read[order[i - 1]]))
+      continue;
+    places[order[i]] = profile.sections.size();
+    profile.sections.push_back(read[order[i]]);
+  }
+  return places;
+}
+
+// Sorts the key lines of the first section of each name by section and key name and keeps the
+// first line of each key.
+void indexEntries(Profile& profile, const std::vector<ReadEntry>& read,
+                  const std::vector<std::optional<size_t>>& places) {
+  std::vector<Profile::Entry> entries;
+  entries.reserve(read.size());
+  for (const ReadEntry& entry : read) {
+    if (places[entry.occurrence])
+      entries.push_back({*places[entry.occurrence], entry.key, entry.value});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const Profile::Entry& a, const Profile::Entry& b) {
+                     if (a.section != b.section)
+                       return a.section < b.section;
+                     return spanText(profile, a.key) < spanText(profile, b.key);
+                   });
+  auto sameKey = [&](const Profile::Entry& a, const Profile::Entry& b) {
+    return a.section == b.section && spanText(profile, a.key) == spanText(profile, b.key);
+  };
+  entries.erase(std::unique(entries.begin(), entries.end(), sameKey), entries.end());
+  profile.entries = std::move(entries);
+}
+
+}  // namespace
+
+std::u32string_view spanText(const Profile& profile, Profile::Span span) {
+  return std::u32string_view(profile.text).substr(span.start, span.size);
+}
+
+bool operator==(const Profile& a, const Profile& b) {
+  auto sameSpans = [&](Profile::Span x, Profile::Span y) {
+    return spanText(a, x) == spanText(b, y);
+  };
+  auto sameEntries = [&](const Profile::Entry& x, const Profile::Entry& y) {
+    return x.section == y.section && sameSpans(x.key, y.key) && sameSpans(x.value, y.value);
+  };
+  return std::equal(a.sections.begin(), a.sections.end(), b.sections.begin(), b.sections.end(),
+                    sameSpans) &&
+         std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
+                    sameEntries);
+}
+
 Profile parseProfile(std::string_view bytes) {
-  Profile index;
-  // Null while outside any section, or inside a repeat of a section already seen.
-  std::map<std::u32string, std::u32string>* section = nullptr;
+  Profile profile;
+  std::vector<ReadEntry> read;
+  // Sections are collected in file order first; a key line before any section is ignored.
+  std::optional<size_t> occurrence;
   forEachProfileLine(bytes, [&](std::u32string_view text) {
     ProfileLine line = classifyProfileLine(text);
     if (line.kind == ProfileLine::kSection) {
-      auto [entry, isNew] = index.sections.try_emplace(asciiLower(line.name));
-      section = isNew ? &entry->second : nullptr;
-    } else if (line.kind == ProfileLine::kKey && section != nullptr) {
-      section->emplace(asciiLower(line.name), std::u32string(line.value));
+      occurrence = profile.sections.size();
+      profile.sections.push_back(appendText(profile.text, line.name, true));
+    } else if (line.kind == ProfileLine::kKey && occurrence) {
+      const Profile::Span key = appendText(profile.text, line.name, true);
+      read.push_back({*occurrence, key, appendText(profile.text, line.value, false)});
     }
   });
-  return index;
+  const std::vector<std::optional<size_t>> places = indexSections(profile);
+  indexEntries(profile, read, places);
+  return profile;
 }
 
-const std::u32string* findProfileValue(const Profile& profile, std::u32string_view section,
-                                       std::u32string_view key) {
-  auto found = profile.sections.find(asciiLower(section));
-  if (found == profile.sections.end())
-    return nullptr;
-  auto value = found->second.find(asciiLower(key));
-  return value == found->second.end() ? nullptr : &value->second;
+std::optional<std::u32string_view> findProfileValue(const Profile& profile,
+                                                    std::u32string_view section,
+                                                    std::u32string_view key) {
+  const auto [place, hasSection] = findSection(profile, section);
+  if (!hasSection)
+    return std::nullopt;
+  const auto [at, hasKey] = findEntry(profile, place, key);
+  if (!hasKey)
+    return std::nullopt;
+  return spanText(profile, profile.entries[at].value);
+}
+
+bool hasProfileSection(const Profile& profile, std::u32string_view section) {
+  return findSection(profile, section).second;
+}
+
+void addProfileSection(Profile& profile, std::u32string_view section) {
+  const auto [place, found] = findSection(profile, section);
+  if (found)
+    return;
+  profile.sections.insert(profile.sections.begin() + static_cast<std::ptrdiff_t>(place),
+                          appendText(profile.text, section, true));
+  for (Profile::Entry& entry : profile.entries) {
+    if (entry.section >= place)
+      ++entry.section;
+  }
+}
+
+void setProfileValue(Profile& profile, std::u32string_view section, std::u32string_view key,
+                     std::u32string_view value) {
+  addProfileSection(profile, section);
+  const size_t place = findSection(profile, section).first;
+  const auto [at, found] = findEntry(profile, place, key);
+  const Profile::Span valueSpan = appendText(profile.text, value, false);
+  if (found) {
+    profile.entries[at].value = valueSpan;
+    return;
+  }
+  const Profile::Span keySpan = appendText(profile.text, key, true);
+  profile.entries.insert(profile.entries.begin() + static_cast<std::ptrdiff_t>(at),
+                         {place, keySpan, valueSpan});
 }
 
 std::u32string profileText(const Profile& profile, std::u32string_view section,
@@ -105,9 +263,9 @@ std::u32string profileText(const Profile& profile, std::u32string_view section,
   return bufferedText(findProfileValue(profile, section, key), defaultText, bufferLength);
 }
 
-std::u32string bufferedText(const std::u32string* value, std::u32string_view defaultText,
-                            int bufferLength) {
-  std::u32string_view text = value ? std::u32string_view(*value) : defaultText;
+std::u32string bufferedText(std::optional<std::u32string_view> value,
+                            std::u32string_view defaultText, int bufferLength) {
+  std::u32string_view text = value ? *value : defaultText;
   text = text.substr(0, text.find(U'\0'));
   if (!value)  // the service drops a default's trailing blanks
     text = text.substr(0, text.find_last_not_of(U' ') + 1);

@@ -2,20 +2,38 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/phone_file.h"
 
 namespace frame {
 
 // A phone definition file, parsed once per run and handed to everything that reads a value of
-// it: the first section of each name with the first value of each key. Names are kept with
-// their letters A-Z lowered, since they match without regard to case.
+// it: the first section of each name with the first value of each key. Names match without
+// regard to case (letters A-Z) and are kept lowered. Every name and value lies in one text, so
+// that a file of many keys costs a few allocations rather than several a key.
 struct Profile {
-  std::map<std::u32string, std::map<std::u32string, std::u32string>> sections;
+  struct Span {  // a part of `text`
+    size_t start = 0;
+    size_t size = 0;
+  };
+  struct Entry {
+    size_t section;  // in `sections`
+    Span key;
+    Span value;
+  };
+  std::u32string text;
+  std::vector<Span> sections;  // the section names, sorted
+  std::vector<Entry> entries;  // sorted by section, then key name
 };
+
+std::u32string_view spanText(const Profile& profile, Profile::Span span);
+
+// Whether two profiles hold the same sections and values.
+bool operator==(const Profile& a, const Profile& b);
 
 // One line of a profile file as the reader classifies it. The views point into the line.
 struct ProfileLine {
@@ -44,9 +62,17 @@ ProfileEncoding forEachProfileLine(std::string_view bytes,
 // Trimming removes the characters 09 to 0D, 1A and 20.
 Profile parseProfile(std::string_view bytes);
 
-// The value of `key` in `section`, or nullptr when either is missing.
-const std::u32string* findProfileValue(const Profile& profile, std::u32string_view section,
-                                       std::u32string_view key);
+// The value of `key` in `section`, or nothing when either is missing.
+std::optional<std::u32string_view> findProfileValue(const Profile& profile,
+                                                    std::u32string_view section,
+                                                    std::u32string_view key);
+
+bool hasProfileSection(const Profile& profile, std::u32string_view section);
+
+// Adds the section, if missing, and sets the key's value in it, for profiles made by hand.
+void setProfileValue(Profile& profile, std::u32string_view section, std::u32string_view key,
+                     std::u32string_view value);
+void addProfileSection(Profile& profile, std::u32string_view section);
 
 // The value as the system's profile service returns it into a buffer of `bufferLength`
 // characters: the value (or `defaultText` without its trailing blanks when file, section or
@@ -56,9 +82,9 @@ std::u32string profileText(const Profile& profile, std::u32string_view section,
                            std::u32string_view key, std::u32string_view defaultText,
                            int bufferLength);
 
-// profileText of a value already looked up (nullptr when missing).
-std::u32string bufferedText(const std::u32string* value, std::u32string_view defaultText,
-                            int bufferLength);
+// profileText of a value already looked up (nothing when missing).
+std::u32string bufferedText(std::optional<std::u32string_view> value,
+                            std::u32string_view defaultText, int bufferLength);
 
 // profileText of one of the keys a step reads, with that key's default.
 std::u32string profileText(const Profile& profile, const ProfileKey& key, int bufferLength);

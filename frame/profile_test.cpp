@@ -125,7 +125,7 @@ TEST(Profile, UndecodableBytesSurviveAndKeepTheirLineBreak) {
 
 TEST(Profile, AMissingFileReadsAsEveryDefault) {
   const Profile profile = readProfile(U"/no/such/folder/phone.ini");
-  EXPECT_TRUE(profile.sections.empty());
+  EXPECT_TRUE(profile.sections.empty() && profile.entries.empty());
   EXPECT_EQ(readMoveKeyText(profile, 64), U"non");
   EXPECT_THROW(readNoteLimit(profile, 64), RuntimeFailure);
 }

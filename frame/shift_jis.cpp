@@ -1,5 +1,6 @@
 #include "frame/shift_jis.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,26 +34,30 @@ uint16_t shiftJisCode(char32_t c) {
 }
 
 std::u32string decodeShiftJis(std::string_view bytes) {
-  std::u32string text;
-  text.reserve(bytes.size());
+  // Never more characters than bytes: the text is written in place and cut to its length.
+  std::u32string text(bytes.size(), U'\0');
+  char32_t* out = text.data();
   const size_t size = bytes.size();
   for (size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte >= 0x80 && i + 1 < size) {
       const char16_t pair = pairChar(byte, static_cast<unsigned char>(bytes[i + 1]));
       if (pair != 0) {
-        text.push_back(pair);
+        *out++ = pair;
         ++i;
         continue;
       }
     }
-    text.push_back(cp932::kSingleByteChars[byte]);
+    *out++ = cp932::kSingleByteChars[byte];
   }
+  text.resize(static_cast<size_t>(out - text.data()));
   return text;
 }
 
 std::string encodeShiftJis(std::u32string_view text) {
-  std::string bytes(2 * text.size(), '\0');
+  // Room for two bytes a character, except in the usual text of ASCII alone.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; });
+  std::string bytes(ascii ? text.size() : 2 * text.size(), '\0');
   bytes.resize(static_cast<size_t>(writeShiftJis(bytes.data(), text) - bytes.data()));
   return bytes;
 }

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "frame/profile.h"
 #include "frame/shift_jis.h"
@@ -13,15 +15,16 @@
 
 namespace {
 
-std::u32string capitals(std::u32string text) {
+std::u32string capitals(std::u32string_view name) {
+  std::u32string text(name);
   for (char32_t& c : text)
     if (c >= U'a' && c <= U'z')
       c -= U'a' - U'A';
   return text;
 }
 
-void requireBufferCut(const frame::Profile& profile, const std::u32string& section,
-                      const std::u32string& key, const std::u32string& value) {
+void requireBufferCut(const frame::Profile& profile, std::u32string_view section,
+                      std::u32string_view key, std::u32string_view value) {
   std::u32string whole = frame::decodeShiftJis(frame::encodeShiftJis(value));
   for (int bufferLength : {64, 1024}) {
     std::u32string text =
@@ -38,13 +41,18 @@ void requireBufferCut(const frame::Profile& profile, const std::u32string& secti
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   frame::Profile profile = frame::parseProfile(bytes);
-  for (const auto& [section, keys] : profile.sections) {
-    for (const auto& [key, value] : keys) {
-      const std::u32string* found =
-          frame::findProfileValue(profile, capitals(section), capitals(key));
-      require(found != nullptr && *found == value, "names match without regard to case");
-      requireBufferCut(profile, section, key, value);
-    }
+  for (const frame::Profile::Entry& entry : profile.entries) {
+    const std::u32string_view section = frame::spanText(profile, profile.sections[entry.section]);
+    const std::u32string_view key = frame::spanText(profile, entry.key);
+    const std::u32string_view value = frame::spanText(profile, entry.value);
+    const std::optional<std::u32string_view> found =
+        frame::findProfileValue(profile, capitals(section), capitals(key));
+    require(found && *found == value, "names match without regard to case");
+    requireBufferCut(profile, section, key, value);
+  }
+  for (const frame::Profile::Span name : profile.sections) {
+    const std::u32string_view section = frame::spanText(profile, name);
+    require(frame::hasProfileSection(profile, capitals(section)), "sections are found");
     require(frame::profileText(profile, section, U"no such key = here", U"non", 64) == U"non",
             "a missing key gives the default");
   }

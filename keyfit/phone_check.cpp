@@ -79,15 +79,15 @@ void fillGrid(PhoneReport& report, const Handset& handset, const frame::Profile&
     else if (refusedAnyway.contains(codes[i]))
       cell.state = CellState::kRefused;
     else
-      cell.state =
-          stateOf(frame::findProfileValue(index, frame::kNoteSection, noteKeyNames()[i]),
-                  cell.refused, asWritten.table.keyText(note.pitchIndex, note.lengthIndex));
+      cell.state = stateOf(
+          frame::findProfileValue(index, frame::kNoteSection, noteKeyNames()[i]).has_value(),
+          cell.refused, asWritten.table.keyText(note.pitchIndex, note.lengthIndex));
   }
 }
 
 void checkCut(PhoneReport& report, const frame::Profile& index, std::u32string_view section,
               std::u32string_view key, std::u32string_view defaultText, int bufferLength) {
-  const std::u32string* value = frame::findProfileValue(index, section, key);
+  const std::optional<std::u32string_view> value = frame::findProfileValue(index, section, key);
   if (!value)
     return;
   size_t bytes = frame::encodeShiftJis(*value).size();
@@ -102,7 +102,7 @@ void readValues(PhoneReport& report, const Handset& handset, const frame::Profil
     checkCut(report, index, frame::kNoteSection, key, frame::kMissingKeyText, bufferLength);
   for (const frame::ProfileKey& key : handset.converter->keys) {
     checkCut(report, index, key.section, key.name, key.defaultText, bufferLength);
-    const bool present = frame::findProfileValue(index, key.section, key.name);
+    const bool present = frame::findProfileValue(index, key.section, key.name).has_value();
     std::u32string value = frame::profileText(index, key, bufferLength);
     try {
       convertValue(value, key.form);
@@ -290,7 +290,7 @@ struct LineContext {
   }
 
   bool wantedSection(std::u32string_view lowered) const {
-    return !index.sections.contains(std::u32string(lowered)) && readsSection(handset, lowered);
+    return !frame::hasProfileSection(index, lowered) && readsSection(handset, lowered);
   }
 };
 

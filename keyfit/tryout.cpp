@@ -29,8 +29,8 @@ void makeNotesOnly(frame::Profile& profile) {
 frame::Profile readablePart(const frame::Profile& profile) {
   frame::Profile part;
   auto copy = [&](std::u32string_view section, std::u32string_view key) {
-    if (const std::u32string* value = frame::findProfileValue(profile, section, key))
-      part.sections[std::u32string(section)][std::u32string(key)] = *value;
+    if (std::optional<std::u32string_view> value = frame::findProfileValue(profile, section, key))
+      frame::setProfileValue(part, section, key, *value);
   };
   for (const std::u32string& key : noteKeyNames())
     copy(frame::kNoteSection, key);
@@ -90,7 +90,7 @@ std::u32string firstLine(std::u32string_view message) {
 
 void setValue(frame::Profile& profile, std::u32string_view section, std::u32string_view key,
               std::u32string value) {
-  profile.sections[frame::asciiLower(section)][frame::asciiLower(key)] = std::move(value);
+  frame::setProfileValue(profile, section, key, value);
 }
 
 void setValue(frame::Profile& profile, const frame::ProfileKey& key, std::u32string value) {

@@ -19,9 +19,9 @@ frame::Profile indexOf(const ProfileLines& lines) {
   std::u32string section;
   for (const ProfileLine& line : lines.lines) {
     if (line.kind == LineKind::kSection && line.counts)
-      index.sections[section = frame::asciiLower(line.name)];
+      frame::addProfileSection(index, section = line.name);
     if (line.kind == LineKind::kKey && line.counts)
-      index.sections[section][frame::asciiLower(line.name)] = line.value;
+      frame::setProfileValue(index, section, line.name, line.value);
   }
   return index;
 }
@@ -37,7 +37,7 @@ TEST(ProfileLines, TakeTheLinesAsTheProfileReaderDoes) {
   };
   for (const std::string& bytes : files) {
     SCOPED_TRACE(bytes);
-    EXPECT_EQ(indexOf(splitProfileLines(bytes)).sections, frame::parseProfile(bytes).sections);
+    EXPECT_TRUE(indexOf(splitProfileLines(bytes)) == frame::parseProfile(bytes));
   }
 }
 
