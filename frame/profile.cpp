@@ -80,15 +80,59 @@ namespace {
 
 char32_t lowered(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
 
-// Compares a lowered name with a name of any case, as if that were lowered too.
-int compareLowered(std::u32string_view lowerName, std::u32string_view name) {
-  const size_t common = std::min(lowerName.size(), name.size());
-  for (size_t i = 0; i < common; ++i) {
-    const char32_t other = lowered(name[i]);
-    if (lowerName[i] != other)
-      return lowerName[i] < other ? -1 : 1;
+// Whether a lowered name is `name` in any case.
+bool sameName(std::u32string_view lowerName, std::u32string_view name) {
+  if (lowerName.size() != name.size())
+    return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (lowerName[i] != lowered(name[i]))
+      return false;
   }
-  return lowerName.size() == name.size() ? 0 : lowerName.size() < name.size() ? -1 : 1;
+  return true;
+}
+
+// FNV-1a over the lowered name, so that every case of a name hashes alike.
+uint32_t nameHash(std::u32string_view name, size_t seed = 0) {
+  uint32_t hash = 2166136261u ^ static_cast<uint32_t>(seed * 16777619u);
+  for (char32_t c : name)
+    hash = (hash ^ lowered(c)) * 16777619u;
+  return hash;
+}
+
+uint32_t entryHash(const Profile& profile, const Profile::Entry& entry) {
+  return nameHash(spanText(profile, entry.key), entry.section);
+}
+
+// The place of the item that `matches` among those with this hash, or nothing.
+template <typename Matches>
+std::optional<size_t> findItem(const std::vector<uint32_t>& slots, uint32_t hash, Matches matches) {
+  if (slots.empty())
+    return std::nullopt;
+  const size_t mask = slots.size() - 1;
+  for (size_t slot = hash & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
+    if (matches(slots[slot] - 1))
+      return slots[slot] - 1;
+  }
+  return std::nullopt;
+}
+
+void placeItem(std::vector<uint32_t>& slots, uint32_t hash, size_t item) {
+  const size_t mask = slots.size() - 1;
+  size_t slot = hash & mask;
+  while (slots[slot] != 0)
+    slot = (slot + 1) & mask;
+  slots[slot] = static_cast<uint32_t>(item + 1);
+}
+
+// Enters item `count - 1` of `count`; the table stays at most half full.
+template <typename HashOf>
+void addItem(std::vector<uint32_t>& slots, size_t count, uint32_t hash, HashOf hashOf) {
+  if (2 * count > slots.size()) {
+    slots.assign(std::max<size_t>(16, 2 * slots.size()), 0);
+    for (size_t item = 0; item + 1 < count; ++item)
+      placeItem(slots, hashOf(item), item);
+  }
+  placeItem(slots, hash, count - 1);
 }
 
 Profile::Span appendText(std::u32string& text, std::u32string_view part, bool lower) {
@@ -101,78 +145,32 @@ Profile::Span appendText(std::u32string& text, std::u32string_view part, bool lo
   return span;
 }
 
-// The section's place in the sorted names: where it is, or where it would go.
-std::pair<size_t, bool> findSection(const Profile& profile, std::u32string_view section) {
-  const auto at = std::lower_bound(profile.sections.begin(), profile.sections.end(), section,
-                                   [&](Profile::Span name, std::u32string_view wanted) {
-                                     return compareLowered(spanText(profile, name), wanted) < 0;
-                                   });
-  const bool found =
-      at != profile.sections.end() && compareLowered(spanText(profile, *at), section) == 0;
-  return {static_cast<size_t>(at - profile.sections.begin()), found};
-}
-
-std::pair<size_t, bool> findEntry(const Profile& profile, size_t section, std::u32string_view key) {
-  const auto at = std::lower_bound(
-      profile.entries.begin(), profile.entries.end(), key,
-      [&](const Profile::Entry& entry, std::u32string_view wanted) {
-        return entry.section != section ? entry.section < section
-                                        : compareLowered(spanText(profile, entry.key), wanted) < 0;
-      });
-  const bool found = at != profile.entries.end() && at->section == section &&
-                     compareLowered(spanText(profile, at->key), key) == 0;
-  return {static_cast<size_t>(at - profile.entries.begin()), found};
-}
-
-// A key line as read, before the index is sorted.
-struct ReadEntry {
-  size_t occurrence;  // of a section line, in file order
-  Profile::Span key;
-  Profile::Span value;
-};
-
-// Sorts the section names read (one a section line, in file order) and keeps the first of each
-// name; returns, for each section line, its name's place, or nothing for a repeat.
-std::vector<std::optional<size_t>> indexSections(Profile& profile) {
-  const std::vector<Profile::Span> read = std::move(profile.sections);
-  std::vector<size_t> order(read.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return spanText(profile, read[a]) < spanText(profile, read[b]);
+std::optional<size_t> findSection(const Profile& profile, std::u32string_view section) {
+  return findItem(profile.sectionSlots, nameHash(section), [&](size_t item) {
+    return sameName(spanText(profile, profile.sections[item]), section);
   });
-  std::vector<std::optional<size_t>> places(read.size());
-  profile.sections.clear();
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i > 0 && spanText(profile, read[order[i]]) == spanText(profile, read[order[i - 1]]))
-      continue;
-    places[order[i]] = profile.sections.size();
-    profile.sections.push_back(read[order[i]]);
-  }
-  return places;
 }
 
-// Sorts the key lines of the first section of each name by section and key name and keeps the
-// first line of each key.
-void indexEntries(Profile& profile, const std::vector<ReadEntry>& read,
-                  const std::vector<std::optional<size_t>>& places) {
-  std::vector<Profile::Entry> entries;
-  entries.reserve(read.size());
-  for (const ReadEntry& entry : read) {
-    if (places[entry.occurrence])
-      entries.push_back({*places[entry.occurrence], entry.key, entry.value});
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [&](const Profile::Entry& a, const Profile::Entry& b) {
-                     if (a.section != b.section)
-                       return a.section < b.section;
-                     return spanText(profile, a.key) < spanText(profile, b.key);
-                   });
-  auto sameKey = [&](const Profile::Entry& a, const Profile::Entry& b) {
-    return a.section == b.section && spanText(profile, a.key) == spanText(profile, b.key);
-  };
-  entries.erase(std::unique(entries.begin(), entries.end(), sameKey), entries.end());
-  profile.entries = std::move(entries);
+std::optional<size_t> findEntry(const Profile& profile, size_t section, std::u32string_view key) {
+  return findItem(profile.entrySlots, nameHash(key, section), [&](size_t item) {
+    const Profile::Entry& entry = profile.entries[item];
+    return entry.section == section && sameName(spanText(profile, entry.key), key);
+  });
+}
+
+size_t addSection(Profile& profile, std::u32string_view section) {
+  profile.sections.push_back(appendText(profile.text, section, true));
+  addItem(profile.sectionSlots, profile.sections.size(), nameHash(section),
+          [&](size_t item) { return nameHash(spanText(profile, profile.sections[item])); });
+  return profile.sections.size() - 1;
+}
+
+void addEntry(Profile& profile, size_t section, std::u32string_view key,
+              std::u32string_view value) {
+  const Profile::Span keySpan = appendText(profile.text, key, true);
+  profile.entries.push_back({section, keySpan, appendText(profile.text, value, false)});
+  addItem(profile.entrySlots, profile.entries.size(), nameHash(key, section),
+          [&](size_t item) { return entryHash(profile, profile.entries[item]); });
 }
 
 }  // namespace
@@ -182,79 +180,69 @@ std::u32string_view spanText(const Profile& profile, Profile::Span span) {
 }
 
 bool operator==(const Profile& a, const Profile& b) {
-  auto sameSpans = [&](Profile::Span x, Profile::Span y) {
-    return spanText(a, x) == spanText(b, y);
-  };
-  auto sameEntries = [&](const Profile::Entry& x, const Profile::Entry& y) {
-    return x.section == y.section && sameSpans(x.key, y.key) && sameSpans(x.value, y.value);
-  };
-  return std::equal(a.sections.begin(), a.sections.end(), b.sections.begin(), b.sections.end(),
-                    sameSpans) &&
-         std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
-                    sameEntries);
+  if (a.sections.size() != b.sections.size() || a.entries.size() != b.entries.size())
+    return false;
+  for (const Profile::Span name : a.sections) {
+    if (!hasProfileSection(b, spanText(a, name)))
+      return false;
+  }
+  for (const Profile::Entry& entry : a.entries) {
+    const std::optional<std::u32string_view> value =
+        findProfileValue(b, spanText(a, a.sections[entry.section]), spanText(a, entry.key));
+    if (value != spanText(a, entry.value))
+      return false;
+  }
+  return true;
 }
 
 Profile parseProfile(std::string_view bytes) {
   Profile profile;
-  std::vector<ReadEntry> read;
-  // Sections are collected in file order first; a key line before any section is ignored.
-  std::optional<size_t> occurrence;
+  // No file holds more characters than bytes.
+  profile.text.reserve(bytes.size());
+  // Nothing while outside any section, or inside a repeat of a section already seen.
+  std::optional<size_t> section;
   forEachProfileLine(bytes, [&](std::u32string_view text) {
     ProfileLine line = classifyProfileLine(text);
     if (line.kind == ProfileLine::kSection) {
-      occurrence = profile.sections.size();
-      profile.sections.push_back(appendText(profile.text, line.name, true));
-    } else if (line.kind == ProfileLine::kKey && occurrence) {
-      const Profile::Span key = appendText(profile.text, line.name, true);
-      read.push_back({*occurrence, key, appendText(profile.text, line.value, false)});
+      section = findSection(profile, line.name) ? std::nullopt
+                                                : std::optional(addSection(profile, line.name));
+    } else if (line.kind == ProfileLine::kKey && section &&
+               !findEntry(profile, *section, line.name)) {
+      addEntry(profile, *section, line.name, line.value);
     }
   });
-  const std::vector<std::optional<size_t>> places = indexSections(profile);
-  indexEntries(profile, read, places);
   return profile;
 }
 
 std::optional<std::u32string_view> findProfileValue(const Profile& profile,
                                                     std::u32string_view section,
                                                     std::u32string_view key) {
-  const auto [place, hasSection] = findSection(profile, section);
-  if (!hasSection)
+  const std::optional<size_t> place = findSection(profile, section);
+  if (!place)
     return std::nullopt;
-  const auto [at, hasKey] = findEntry(profile, place, key);
-  if (!hasKey)
+  const std::optional<size_t> entry = findEntry(profile, *place, key);
+  if (!entry)
     return std::nullopt;
-  return spanText(profile, profile.entries[at].value);
+  return spanText(profile, profile.entries[*entry].value);
 }
 
 bool hasProfileSection(const Profile& profile, std::u32string_view section) {
-  return findSection(profile, section).second;
+  return findSection(profile, section).has_value();
 }
 
 void addProfileSection(Profile& profile, std::u32string_view section) {
-  const auto [place, found] = findSection(profile, section);
-  if (found)
-    return;
-  profile.sections.insert(profile.sections.begin() + static_cast<std::ptrdiff_t>(place),
-                          appendText(profile.text, section, true));
-  for (Profile::Entry& entry : profile.entries) {
-    if (entry.section >= place)
-      ++entry.section;
-  }
+  if (!findSection(profile, section))
+    addSection(profile, section);
 }
 
 void setProfileValue(Profile& profile, std::u32string_view section, std::u32string_view key,
                      std::u32string_view value) {
-  addProfileSection(profile, section);
-  const size_t place = findSection(profile, section).first;
-  const auto [at, found] = findEntry(profile, place, key);
-  const Profile::Span valueSpan = appendText(profile.text, value, false);
-  if (found) {
-    profile.entries[at].value = valueSpan;
-    return;
-  }
-  const Profile::Span keySpan = appendText(profile.text, key, true);
-  profile.entries.insert(profile.entries.begin() + static_cast<std::ptrdiff_t>(at),
-                         {place, keySpan, valueSpan});
+  const std::optional<size_t> found = findSection(profile, section);
+  const size_t place = found ? *found : addSection(profile, section);
+  if (const std::optional<size_t> entry = findEntry(profile, place, key))
+    profile.entries[*entry].value = appendText(profile.text, value, false);
+  else
+    addEntry(profile, place, key, value);
 }
 
 std::u32string profileText(const Profile& profile, std::u32string_view section,

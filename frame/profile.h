@@ -13,8 +13,9 @@ namespace frame {
 
 // A phone definition file, parsed once per run and handed to everything that reads a value of
 // it: the first section of each name with the first value of each key. Names match without
-// regard to case (letters A-Z) and are kept lowered. Every name and value lies in one text, so
-// that a file of many keys costs a few allocations rather than several a key.
+// regard to case (letters A-Z) and are kept lowered. Every name and value lies in one text and
+// the names are found through hash tables, so that a file costs a few allocations rather than
+// several a key.
 struct Profile {
   struct Span {  // a part of `text`
     size_t start = 0;
@@ -26,8 +27,11 @@ struct Profile {
     Span value;
   };
   std::u32string text;
-  std::vector<Span> sections;  // the section names, sorted
-  std::vector<Entry> entries;  // sorted by section, then key name
+  std::vector<Span> sections;  // the section names, in file order
+  std::vector<Entry> entries;  // in file order
+  // Open-addressing tables of the names: a slot holds an item's place + 1, or 0 when free.
+  std::vector<uint32_t> sectionSlots;
+  std::vector<uint32_t> entrySlots;
 };
 
 std::u32string_view spanText(const Profile& profile, Profile::Span span);
