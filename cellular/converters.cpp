@@ -16,7 +16,7 @@ constexpr PatternRules kRulesA = {
     .advance = eighthsOf,
     .limitOffset = 1,
     .takesMoveKey = repeatsLineEnd,
-    .afterLine = nullptr,
+    .lineDigitKey = nullptr,
 };
 
 // Lines labelled by the note number, three characters wide; dotted notes take two slots.
@@ -27,7 +27,7 @@ constexpr PatternRules kRulesB = {
     .advance = slotsOf,
     .limitOffset = 1,
     .takesMoveKey = repeatsLineEnd,
-    .afterLine = nullptr,
+    .lineDigitKey = nullptr,
 };
 
 // Lines labelled by the number of the note's first key press; the limit counts key presses.
@@ -38,7 +38,7 @@ constexpr PatternRules kRulesC = {
     .advance = closingBracketsOf,
     .limitOffset = 0,
     .takesMoveKey = repeatsLineEnd,
-    .afterLine = nullptr,
+    .lineDigitKey = nullptr,
 };
 
 // As kRulesC, with the move key placed by the previous digit key.
@@ -49,7 +49,7 @@ constexpr PatternRules kRulesD = {
     .advance = closingBracketsOf,
     .limitOffset = 0,
     .takesMoveKey = repeatsPreviousDigit,
-    .afterLine = scanDigitKeys,
+    .lineDigitKey = lastDigitKey,
 };
 
 template <const PatternRules& rules>

@@ -15,7 +15,8 @@ struct PatternState {
   // The last three characters of the previous line, before its line break: in its key text,
   // or in a copy of the whole line when the key text is shorter.
   std::u32string_view previousLineEnd;
-  std::u32string previousDigitKey;  // empty, or the digit of the last digit key found
+  // Empty, or the digit of the last digit key found, in its key text.
+  std::u32string_view previousDigitKey;
 };
 
 // The values these handsets read besides the note keys, in reading order.
@@ -32,8 +33,9 @@ struct PatternRules {
   int limitOffset;  // the counter may reach noteLimit + limitOffset
   // Whether the move key goes in front of the key text.
   bool (*takesMoveKey)(const PatternState& state, std::u32string_view keyText);
-  // Called after each line; may be null.
-  void (*afterLine)(PatternState& state, std::u32string_view keyText);
+  // The digit key a line leaves for the next one to compare (empty: the previous one stays);
+  // may be null.
+  std::u32string_view (*lineDigitKey)(std::u32string_view keyText);
 };
 
 // The conversion step shared by these handsets: read the move key and the note limit, run

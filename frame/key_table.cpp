@@ -24,13 +24,6 @@ std::u32string_view lengthTag(int lengthIndex) {
   return kLengthTags[lengthIndex];
 }
 
-const KeyCell& KeyTable::cell(int pitchIndex, int lengthIndex) const {
-  if (pitchIndex < 0 || pitchIndex >= kPitchCount || lengthIndex < 0 ||
-      lengthIndex > kNoteNameColumn)
-    fail(FailureKind::kSubscriptOutOfRange);
-  return cells[pitchIndex][lengthIndex];
-}
-
 const std::u32string& KeyTable::keyText(int pitchIndex, int lengthIndex) const {
   return cell(pitchIndex, lengthIndex).keyText;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/failure.h"
 #include "frame/profile.h"
 
 namespace frame {
@@ -64,27 +65,33 @@ struct KeyTable {
   std::array<std::array<KeyCell, kLengthsPerPitch + 1>, kPitchCount> cells;
 
   // Lookups outside the table throw subscript out of range.
-  const KeyCell& cell(int pitchIndex, int lengthIndex) const;
+  const KeyCell& cell(int pitchIndex, int lengthIndex) const {
+    if (pitchIndex < 0 || pitchIndex >= kPitchCount || lengthIndex < 0 ||
+        lengthIndex > kNoteNameColumn)
+      fail(FailureKind::kSubscriptOutOfRange);
+    return cells[pitchIndex][lengthIndex];
+  }
   const std::u32string& keyText(int pitchIndex, int lengthIndex) const;
   const std::u32string& keyName(int pitchIndex, int lengthIndex) const;
   const std::u32string& noteName(int pitchIndex) const;
 };
 
-// Texts a step makes from the cells of the table, each the first time a note of its cell
-// comes; later notes of the cell only copy it.
-struct CellTexts {
-  std::array<std::array<std::optional<std::string>, kLengthsPerPitch + 1>, kPitchCount> made;
+// What a step makes of the cells of the table, each the first time a note of its cell comes;
+// later notes of the cell only look it up.
+template <typename T>
+struct CellMemo {
+  std::array<std::array<std::optional<T>, kLengthsPerPitch + 1>, kPitchCount> made;
 };
 
-// The text of the note's cell: `make(cell)` on first use. A note outside the table throws
-// subscript out of range, as KeyTable::cell does.
-template <typename Make>
-const std::string& cellText(CellTexts& texts, const KeyTable& table, NoteParts note, Make make) {
+// What `make(cell)` made of the note's cell. A note outside the table throws subscript out of
+// range, as KeyTable::cell does.
+template <typename T, typename Make>
+const T& cellMemo(CellMemo<T>& memo, const KeyTable& table, NoteParts note, Make make) {
   const KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
-  std::optional<std::string>& text = texts.made[note.pitchIndex][note.lengthIndex];
-  if (!text)
-    text = make(cell);
-  return *text;
+  std::optional<T>& made = memo.made[note.pitchIndex][note.lengthIndex];
+  if (!made)
+    made = make(cell);
+  return *made;
 }
 
 // "kyufu", "c6s", ... "c3" for pitch indexes 0 to 38; empty outside.

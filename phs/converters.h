@@ -27,11 +27,13 @@ inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_vie
 // What follows the label of a note line: "=", the keys in Shift_JIS, CR LF.
 inline std::string noteLineBody(const frame::KeyCell& cell) { return "=" + cell.keyBytes + "\r\n"; }
 
+using NoteLineBodies = frame::CellMemo<std::string>;
+
 // The note line of `note` appended to the result, its body made once per cell in `bodies`.
-inline void appendNoteLine(frame::ResultText& text, int64_t label, frame::CellTexts& bodies,
+inline void appendNoteLine(frame::ResultText& text, int64_t label, NoteLineBodies& bodies,
                            const frame::KeyTable& table, frame::NoteParts note) {
   text.appendLabel(label, 3);
-  text.appendEncoded(frame::cellText(bodies, table, note, noteLineBody));
+  text.appendEncoded(frame::cellMemo(bodies, table, note, noteLineBody));
 }
 
 extern const frame::Converter kPhskeysA;

@@ -16,14 +16,16 @@ bool repeatsPreviousDigit(const PatternState& state, std::u32string_view keyText
   return head == state.previousDigitKey;
 }
 
-void scanDigitKeys(PatternState& state, std::u32string_view keyText) {
+std::u32string_view lastDigitKey(std::u32string_view keyText) {
+  std::u32string_view digit;
   for (size_t start = 0; start < keyText.size(); start += kKeyStride) {
     size_t bracket = keyText.find(U'[', start);
     if (bracket == std::u32string_view::npos)
-      return;
+      break;
     if (bracket + 1 < keyText.size() && isDigit(keyText[bracket + 1]))
-      state.previousDigitKey.assign(1, keyText[bracket + 1]);
+      digit = keyText.substr(bracket + 1, 1);
   }
+  return digit;
 }
 
 }  // namespace cellular

@@ -10,9 +10,9 @@ namespace cellular {
 // (two empty texts count as equal).
 bool repeatsPreviousDigit(const PatternState& state, std::u32string_view keyText);
 
-// Remembers the digit of the last bracketed digit key: searches for "[" from positions 1, 5,
-// 9, ... of the key text, whatever each search found, and stops at the first search that
+// The digit of the last bracketed digit key, empty for none: searches for "[" from positions
+// 1, 5, 9, ... of the key text, whatever each search found, and stops at the first search that
 // finds none.
-void scanDigitKeys(PatternState& state, std::u32string_view keyText);
+std::u32string_view lastDigitKey(std::u32string_view keyText);
 
 }  // namespace cellular

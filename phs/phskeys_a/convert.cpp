@@ -43,7 +43,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const TempoScale scale = readTempoScale(input.profile, kBufferLength);
   const int setting = chooseTempoSetting(scale, sixteenth);
 
-  frame::CellTexts bodies;
+  NoteLineBodies bodies;
   int64_t position = 1;
   frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
     const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);

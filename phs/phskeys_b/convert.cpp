@@ -48,7 +48,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const int16_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   const int16_t tempo = frame::int16OrFail(input.job.tempo);
   const std::u32string header = tempoHeader(input.profile, tempo);
-  frame::CellTexts bodies;
+  NoteLineBodies bodies;
   // The last note line waits, so that the closing text may still end it.
   std::optional<frame::NoteParts> last;
   int64_t lastNumber = 0;

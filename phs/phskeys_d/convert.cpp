@@ -26,7 +26,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   // The handset needs a tempo range in its file, though nothing of it reaches the result.
   readTempoScale(input.profile, kBufferLength);
 
-  frame::CellTexts bodies;
+  NoteLineBodies bodies;
+  frame::CellMemo<int64_t> pressCounts;
   int64_t presses = 0;
   return frame::forEachNote(
       input.job, state,
@@ -35,7 +36,9 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         if (cell.keyText == frame::kMissingKeyText)
           frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
         appendNoteLine(text, n, bodies, input.table, note);
-        presses += frame::countOccurrences(cell.keyText, kNoteKeyPress);
+        presses += frame::cellMemo(pressCounts, input.table, note, [](const frame::KeyCell& made) {
+          return frame::countOccurrences(made.keyText, kNoteKeyPress);
+        });
         if (presses > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         return std::nullopt;
