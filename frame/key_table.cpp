@@ -33,7 +33,9 @@ const std::u32string& KeyTable::keyName(int pitchIndex, int lengthIndex) const {
 }
 
 const std::u32string& KeyTable::noteName(int pitchIndex) const {
-  return keyText(pitchIndex, kNoteNameColumn);
+  if (pitchIndex < 0 || pitchIndex >= kPitchCount)
+    fail(FailureKind::kSubscriptOutOfRange);
+  return noteNames[pitchIndex];
 }
 
 std::u32string_view pitchName(int pitchIndex) {
@@ -46,9 +48,7 @@ KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
   KeyTable table;
   std::u32string keyName;
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
-    KeyCell& nameCell = table.cells[pitch][kNoteNameColumn];
-    nameCell.keyText = kNoteNames[pitch];
-    nameCell.keyBytes = encodeShiftJis(nameCell.keyText);
+    table.noteNames[pitch] = kNoteNames[pitch];
     for (int length = 0; length < kTaggedLengthCount; ++length) {
       keyName = kNoteNames[pitch];
       keyName += kLengthTags[length];

@@ -17,7 +17,6 @@ namespace frame {
 inline constexpr int kPitchCount = 39;
 inline constexpr int kLengthsPerPitch = 18;
 inline constexpr int kTaggedLengthCount = 10;
-inline constexpr int kNoteNameColumn = 18;
 
 // Length indexes by name, for the handsets' tables.
 enum LengthIndex : int {
@@ -59,17 +58,19 @@ struct KeyCell {
   std::u32string keyName;
 };
 
-// The key texts of one run: 39 pitches by 19 columns. Columns 0 to 9 hold what the phone
-// definition file gives, 10 to 17 stay empty, 18 holds the row's note name.
+// The key texts of one run: 39 pitches by 18 length indexes. Lengths 0 to 9 hold what the
+// phone definition file gives; 10 to 17 read as empty cells.
 struct KeyTable {
-  std::array<std::array<KeyCell, kLengthsPerPitch + 1>, kPitchCount> cells;
+  std::array<std::array<KeyCell, kTaggedLengthCount>, kPitchCount> cells;
+  std::array<std::u32string, kPitchCount> noteNames;
 
   // Lookups outside the table throw subscript out of range.
   const KeyCell& cell(int pitchIndex, int lengthIndex) const {
+    static const KeyCell kEmptyCell;
     if (pitchIndex < 0 || pitchIndex >= kPitchCount || lengthIndex < 0 ||
-        lengthIndex > kNoteNameColumn)
+        lengthIndex >= kLengthsPerPitch)
       fail(FailureKind::kSubscriptOutOfRange);
-    return cells[pitchIndex][lengthIndex];
+    return lengthIndex < kTaggedLengthCount ? cells[pitchIndex][lengthIndex] : kEmptyCell;
   }
   const std::u32string& keyText(int pitchIndex, int lengthIndex) const;
   const std::u32string& keyName(int pitchIndex, int lengthIndex) const;
@@ -80,7 +81,7 @@ struct KeyTable {
 // later notes of the cell only look it up.
 template <typename T>
 struct CellMemo {
-  std::array<std::array<std::optional<T>, kLengthsPerPitch + 1>, kPitchCount> made;
+  std::array<std::array<std::optional<T>, kLengthsPerPitch>, kPitchCount> made;
 };
 
 // What `make(cell)` made of the note's cell. A note outside the table throws subscript out of

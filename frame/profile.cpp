@@ -69,10 +69,12 @@ ProfileEncoding forEachProfileLine(std::string_view bytes,
     forEachLine(bytes.substr(3), [&](std::string_view line) { take(decodeUtf8(line)); });
     return ProfileEncoding::kUtf8;
   }
-  // CR and LF never occur inside a Shift_JIS character, nor make one with the byte before,
-  // so the whole file decodes as its lines do one by one.
-  std::u32string text = decodeShiftJis(bytes);
-  forEachLine(std::u32string_view(text), take);
+  // CR and LF never occur inside a Shift_JIS character, so lines split safely on bytes.
+  std::u32string text;
+  forEachLine(bytes, [&](std::string_view line) {
+    decodeShiftJis(line, text);
+    take(text);
+  });
   return ProfileEncoding::kShiftJis;
 }
 

@@ -34,8 +34,14 @@ uint16_t shiftJisCode(char32_t c) {
 }
 
 std::u32string decodeShiftJis(std::string_view bytes) {
+  std::u32string text;
+  decodeShiftJis(bytes, text);
+  return text;
+}
+
+void decodeShiftJis(std::string_view bytes, std::u32string& text) {
   // Never more characters than bytes: the text is written in place and cut to its length.
-  std::u32string text(bytes.size(), U'\0');
+  text.resize(bytes.size());
   char32_t* out = text.data();
   const size_t size = bytes.size();
   for (size_t i = 0; i < size; ++i) {
@@ -51,7 +57,6 @@ std::u32string decodeShiftJis(std::string_view bytes) {
     *out++ = cp932::kSingleByteChars[byte];
   }
   text.resize(static_cast<size_t>(out - text.data()));
-  return text;
 }
 
 std::string encodeShiftJis(std::u32string_view text) {

@@ -20,6 +20,8 @@ namespace frame {
 // otherwise (rows ED and EE, and the duplicates in rows 87 and FA). A character without a
 // code becomes "?".
 std::u32string decodeShiftJis(std::string_view bytes);
+// The same into `text`, whose room is used again.
+void decodeShiftJis(std::string_view bytes, std::u32string& text);
 
 // The reserved code points that carry a stray byte: U+DC00 + byte, for bytes 80 to FF, so that
 // the byte comes back unchanged when the text is encoded again (in Shift_JIS, and in the

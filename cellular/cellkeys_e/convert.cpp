@@ -40,7 +40,6 @@ ChangeKey changeKey(const std::u32string& keyText) {
 // the line break), and what the change keys depend on: the letter of the key name, its sharpness,
 // and the octave of the row.
 struct CellKeys {
-  bool made = false;
   bool missing = false;
   int64_t keyPresses = 0;
   std::string tailBytes;
@@ -62,12 +61,9 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
     keys.octave = static_cast<int>(noteName[1] - U'0');
 }
 
-const CellKeys& cellKeys(CellKeys& keys, const frame::KeyTable& table, frame::NoteParts note,
-                         const ChangeKey& restClosing) {
-  if (keys.made)
-    return keys;
-  const frame::KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
-  keys.made = true;
+CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table, frame::NoteParts note,
+                  const ChangeKey& restClosing) {
+  CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   keys.keyPresses = noteKeyPresses(cell.keyText);
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
@@ -134,16 +130,16 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
 
   const frame::KeyTable& table = input.table;
   const ChangeKey restClosing = changeKey(table.keyText(0, frame::kSixteenth));
-  // By pitch and length index, as the table's cells.
-  std::array<std::array<CellKeys, frame::kLengthsPerPitch + 1>, frame::kPitchCount> madeKeys;
+  frame::CellMemo<CellKeys> madeKeys;
   HandsetState handset;
   int64_t position = 1;
   return frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
         const frame::KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
-        const CellKeys& keys =
-            cellKeys(madeKeys[note.pitchIndex][note.lengthIndex], table, note, restClosing);
+        const CellKeys& keys = frame::cellMemo(
+            madeKeys, table, note,
+            [&](const frame::KeyCell& made) { return cellKeys(made, table, note, restClosing); });
         if (keys.missing)
           return frame::noteOutOfRange(n);
         text.appendLabel(n, 3);
