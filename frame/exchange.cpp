@@ -47,7 +47,7 @@ class ItemReader {
   std::optional<int16_t> plainNoteCode() {
     // With this many bytes left, six digits and a CR LF can be looked at without bounds checks.
     constexpr size_t kRoom = 8;
-    if (bytes_.size() - pos_ < kRoom)
+    if (pos_ + kRoom > bytes_.size())
       return std::nullopt;
     const char* const at = bytes_.data() + pos_;
     int32_t value = 0;

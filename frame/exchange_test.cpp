@@ -51,6 +51,7 @@ TEST(ExchangeJob, FailsWithTheKindOfTheProblem) {
       {"\"p\"\r\n3\r\n120\r\n0\r\n1\r\n2\r\n", FailureKind::kInputPastEndOfFile},
       {"\"p\"\r\n3\r\n120\r\n0\r\n1\r\n2\r\n   ", FailureKind::kInputPastEndOfFile},
       {"\"unclosed\r\n3\r\n", FailureKind::kInputPastEndOfFile},
+      {"p,1,\"120 unclosed to the end of the file", FailureKind::kInputPastEndOfFile},
       {"p,three,120,0", FailureKind::kTypeMismatch},
       {"p,,120,0", FailureKind::kTypeMismatch},
       {"p,-1,120,0", FailureKind::kSubscriptOutOfRange},

@@ -123,6 +123,37 @@ TEST(Profile, UndecodableBytesSurviveAndKeepTheirLineBreak) {
   EXPECT_EQ(valueOf(profile, U"s", U"b"), U"2");
 }
 
+TEST(Profile, FindsEveryNameOfALargeFile) {
+  std::string text;
+  for (int section = 0; section < 40; ++section) {
+    text += "[Part" + std::to_string(section) + "]\r\n";
+    for (int key = 0; key < 50; ++key)
+      text += "Key" + std::to_string(key) + "=" + std::to_string(section * 100 + key) + "\r\n";
+  }
+  const Profile profile = parseProfile(text);
+  EXPECT_EQ(profile.entries.size(), 2000u);
+  for (int section = 0; section < 40; ++section) {
+    for (int key = 0; key < 50; ++key) {
+      const std::u32string name = decodeUtf8("KEY" + std::to_string(key));
+      EXPECT_EQ(valueOf(profile, decodeUtf8("part" + std::to_string(section)), name),
+                decodeUtf8(std::to_string(section * 100 + key)));
+    }
+  }
+  EXPECT_EQ(valueOf(profile, U"part40", U"key0"), U"non");
+}
+
+TEST(Profile, ValuesSetByHandReplaceAndMatchAnyCase) {
+  Profile profile = parse("[S]\r\nKey=1\r\n");
+  setProfileValue(profile, U"s", U"KEY", U"2");
+  setProfileValue(profile, U"New", U"k", U"3");
+  addProfileSection(profile, U"EMPTY");
+  EXPECT_EQ(findProfileValue(profile, U"S", U"key"), U"2");
+  EXPECT_EQ(findProfileValue(profile, U"new", U"K"), U"3");
+  EXPECT_TRUE(hasProfileSection(profile, U"empty"));
+  EXPECT_TRUE(profile == parse("[s]\r\nkey=2\r\n[new]\r\nk=3\r\n[empty]\r\n"));
+  EXPECT_FALSE(profile == parse("[s]\r\nkey=1\r\n[new]\r\nk=3\r\n[empty]\r\n"));
+}
+
 TEST(Profile, AMissingFileReadsAsEveryDefault) {
   const Profile profile = readProfile(U"/no/such/folder/phone.ini");
   EXPECT_TRUE(profile.sections.empty() && profile.entries.empty());

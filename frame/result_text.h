@@ -11,9 +11,6 @@
 
 namespace frame {
 
-// The result text of a conversion, encoded to Shift_JIS as it grows, so that it never exists
-// whole as Unicode text. What is appended stays appended: a step that may still change its
-// last line holds that line back itself.
 // "000" to "999", the digits of line labels.
 inline constexpr std::array<std::array<char, 3>, 1000> kThreeDigits = [] {
   std::array<std::array<char, 3>, 1000> digits{};
@@ -24,6 +21,9 @@ inline constexpr std::array<std::array<char, 3>, 1000> kThreeDigits = [] {
   return digits;
 }();
 
+// The result text of a conversion, encoded to Shift_JIS as it grows, so that it never exists
+// whole as Unicode text. What is appended stays appended: a step that may still change its
+// last line holds that line back itself.
 class ResultText {
  public:
   // Without a sink every byte stays here; with one, the bytes are handed to it in blocks of
