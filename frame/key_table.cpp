@@ -46,6 +46,7 @@ std::u32string_view pitchName(int pitchIndex) {
 
 KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
   KeyTable table;
+  const std::optional<size_t> notes = findProfileSection(profile, kNoteSection);
   std::u32string keyName;
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
     table.noteNames[pitch] = kNoteNames[pitch];
@@ -53,8 +54,9 @@ KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
       keyName = kNoteNames[pitch];
       keyName += kLengthTags[length];
       KeyCell& cell = table.cells[pitch][length];
-      cell.keyText = bufferedText(findProfileValue(profile, kNoteSection, keyName), kMissingKeyText,
-                                  options.bufferLength);
+      const std::optional<std::u32string_view> value =
+          notes ? findProfileValue(profile, *notes, keyName) : std::nullopt;
+      cell.keyText = bufferedText(value, kMissingKeyText, options.bufferLength);
       cell.keyText += options.keyTextSuffix;
       cell.keyBytes = encodeShiftJis(cell.keyText);
       if (options.keepsKeyNames)

@@ -147,12 +147,6 @@ Profile::Span appendText(std::u32string& text, std::u32string_view part, bool lo
   return span;
 }
 
-std::optional<size_t> findSection(const Profile& profile, std::u32string_view section) {
-  return findItem(profile.sectionSlots, nameHash(section), [&](size_t item) {
-    return sameName(spanText(profile, profile.sections[item]), section);
-  });
-}
-
 std::optional<size_t> findEntry(const Profile& profile, size_t section, std::u32string_view key) {
   return findItem(profile.entrySlots, nameHash(key, section), [&](size_t item) {
     const Profile::Entry& entry = profile.entries[item];
@@ -181,6 +175,12 @@ std::u32string_view spanText(const Profile& profile, Profile::Span span) {
   return std::u32string_view(profile.text).substr(span.start, span.size);
 }
 
+std::optional<size_t> findProfileSection(const Profile& profile, std::u32string_view section) {
+  return findItem(profile.sectionSlots, nameHash(section), [&](size_t item) {
+    return sameName(spanText(profile, profile.sections[item]), section);
+  });
+}
+
 bool operator==(const Profile& a, const Profile& b) {
   if (a.sections.size() != b.sections.size() || a.entries.size() != b.entries.size())
     return false;
@@ -206,8 +206,9 @@ Profile parseProfile(std::string_view bytes) {
   forEachProfileLine(bytes, [&](std::u32string_view text) {
     ProfileLine line = classifyProfileLine(text);
     if (line.kind == ProfileLine::kSection) {
-      section = findSection(profile, line.name) ? std::nullopt
-                                                : std::optional(addSection(profile, line.name));
+      section = findProfileSection(profile, line.name)
+                    ? std::nullopt
+                    : std::optional(addSection(profile, line.name));
     } else if (line.kind == ProfileLine::kKey && section &&
                !findEntry(profile, *section, line.name)) {
       addEntry(profile, *section, line.name, line.value);
@@ -219,27 +220,32 @@ Profile parseProfile(std::string_view bytes) {
 std::optional<std::u32string_view> findProfileValue(const Profile& profile,
                                                     std::u32string_view section,
                                                     std::u32string_view key) {
-  const std::optional<size_t> place = findSection(profile, section);
+  const std::optional<size_t> place = findProfileSection(profile, section);
   if (!place)
     return std::nullopt;
-  const std::optional<size_t> entry = findEntry(profile, *place, key);
+  return findProfileValue(profile, *place, key);
+}
+
+std::optional<std::u32string_view> findProfileValue(const Profile& profile, size_t section,
+                                                    std::u32string_view key) {
+  const std::optional<size_t> entry = findEntry(profile, section, key);
   if (!entry)
     return std::nullopt;
   return spanText(profile, profile.entries[*entry].value);
 }
 
 bool hasProfileSection(const Profile& profile, std::u32string_view section) {
-  return findSection(profile, section).has_value();
+  return findProfileSection(profile, section).has_value();
 }
 
 void addProfileSection(Profile& profile, std::u32string_view section) {
-  if (!findSection(profile, section))
+  if (!findProfileSection(profile, section))
     addSection(profile, section);
 }
 
 void setProfileValue(Profile& profile, std::u32string_view section, std::u32string_view key,
                      std::u32string_view value) {
-  const std::optional<size_t> found = findSection(profile, section);
+  const std::optional<size_t> found = findProfileSection(profile, section);
   const size_t place = found ? *found : addSection(profile, section);
   if (const std::optional<size_t> entry = findEntry(profile, place, key))
     profile.entries[*entry].value = appendText(profile.text, value, false);

@@ -73,6 +73,12 @@ std::optional<std::u32string_view> findProfileValue(const Profile& profile,
 
 bool hasProfileSection(const Profile& profile, std::u32string_view section);
 
+// The same in two steps, for many keys of one section: the section's place in `sections`, and
+// a key's value in the section at that place.
+std::optional<size_t> findProfileSection(const Profile& profile, std::u32string_view section);
+std::optional<std::u32string_view> findProfileValue(const Profile& profile, size_t section,
+                                                    std::u32string_view key);
+
 // Adds the section, if missing, and sets the key's value in it, for profiles made by hand.
 void setProfileValue(Profile& profile, std::u32string_view section, std::u32string_view key,
                      std::u32string_view value);
