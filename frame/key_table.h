@@ -62,15 +62,15 @@ struct KeyCell {
 // phone definition file gives; 10 to 17 read as empty cells.
 struct KeyTable {
   std::array<std::array<KeyCell, kTaggedLengthCount>, kPitchCount> cells;
+  KeyCell emptyCell;  // what every length index without a tag reads
   std::array<std::u32string, kPitchCount> noteNames;
 
   // Lookups outside the table throw subscript out of range.
   const KeyCell& cell(int pitchIndex, int lengthIndex) const {
-    static const KeyCell kEmptyCell;
     if (pitchIndex < 0 || pitchIndex >= kPitchCount || lengthIndex < 0 ||
         lengthIndex >= kLengthsPerPitch)
       fail(FailureKind::kSubscriptOutOfRange);
-    return lengthIndex < kTaggedLengthCount ? cells[pitchIndex][lengthIndex] : kEmptyCell;
+    return lengthIndex < kTaggedLengthCount ? cells[pitchIndex][lengthIndex] : emptyCell;
   }
   const std::u32string& keyText(int pitchIndex, int lengthIndex) const;
   const std::u32string& keyName(int pitchIndex, int lengthIndex) const;

@@ -53,14 +53,6 @@ void appendLineLabel(std::u32string& out, int64_t number, int width) {
   out += rightChars(std::u32string_view(start, end - start), width);
 }
 
-std::u32string_view leftChars(std::u32string_view text, size_t count) {
-  return text.substr(0, count);
-}
-
-std::u32string_view rightChars(std::u32string_view text, size_t count) {
-  return count >= text.size() ? text : text.substr(text.size() - count);
-}
-
 int64_t countOccurrences(std::u32string_view text, std::u32string_view pattern) {
   int64_t count = 0;
   for (size_t at = text.find(pattern); at != std::u32string_view::npos;

@@ -16,9 +16,13 @@ std::u32string decimalText(int64_t number);
 void appendLineLabel(std::u32string& out, int64_t number, int width);
 
 // The first `count` characters of `text` (all of it when shorter).
-std::u32string_view leftChars(std::u32string_view text, size_t count);
+inline std::u32string_view leftChars(std::u32string_view text, size_t count) {
+  return text.substr(0, count);
+}
 // The last `count` characters of `text` (all of it when shorter).
-std::u32string_view rightChars(std::u32string_view text, size_t count);
+inline std::u32string_view rightChars(std::u32string_view text, size_t count) {
+  return count >= text.size() ? text : text.substr(text.size() - count);
+}
 
 // Number of places where `pattern` occurs, each found occurrence skipped whole.
 int64_t countOccurrences(std::u32string_view text, std::u32string_view pattern);

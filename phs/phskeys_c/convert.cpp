@@ -1,5 +1,6 @@
 #include "phs/phskeys_c/convert.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -41,6 +42,15 @@ constexpr LengthPressTable makeLengthPressTable() {
 
 constexpr LengthPressTable kLengthPressTable = makeLengthPressTable();
 
+constexpr int kMostLengthPresses = [] {
+  int most = 0;
+  for (const auto& row : kLengthPressTable) {
+    for (int16_t presses : row)
+      most = std::max<int>(most, presses);
+  }
+  return most;
+}();
+
 // The keys after the note's presses are plain ASCII, the same in Shift_JIS.
 constexpr std::string_view kLengthPress = " [0]";
 constexpr std::string_view kLongDots = " [9] [0] [0] [0] [0] [0] [0]";
@@ -53,20 +63,41 @@ std::u32string tempoLine(const frame::StepInput& input) {
   return U"tempo = " + stepValueText(steps.values[step]) + std::u32string(frame::kCrLf);
 }
 
+// The keys that dot a note after its presses: none, or those of a long or an eighth note.
+constexpr std::string_view kDots[] = {"", kLongDots, kEighthDots};
+constexpr int kUndotted = 0;
+
 // What a length index asks of the handset: its length value (-1 where the handset has none)
-// and the keys that dot it after the note's presses.
+// and the keys that dot it, in kDots.
 struct NoteLength {
   int value;
-  std::string_view dots;
+  int dots;
 };
 
 // Length indexes 0 to 7: "1", "2", "2f", "4", "4f", "8", "8f", "16".
-constexpr NoteLength kNoteLengths[] = {{1, ""},        {2, ""}, {2, kLongDots},   {4, ""},
-                                       {4, kLongDots}, {8, ""}, {8, kEighthDots}, {16, ""}};
+constexpr NoteLength kNoteLengths[] = {{1, 0}, {2, 0}, {2, 1}, {4, 0},
+                                       {4, 1}, {8, 0}, {8, 2}, {16, 0}};
 
 NoteLength noteLength(int lengthIndex) {
   constexpr int kCount = static_cast<int>(std::size(kNoteLengths));
-  return lengthIndex >= 0 && lengthIndex < kCount ? kNoteLengths[lengthIndex] : NoteLength{-1, ""};
+  return lengthIndex >= 0 && lengthIndex < kCount ? kNoteLengths[lengthIndex]
+                                                  : NoteLength{-1, kUndotted};
+}
+
+// What ends a line, by the presses that set the length and the dots: " [0]" for each press,
+// the dots, CR LF.
+using LineEnds = std::array<std::array<std::string, std::size(kDots)>, kMostLengthPresses + 1>;
+
+LineEnds makeLineEnds() {
+  LineEnds ends;
+  for (int presses = 0; presses <= kMostLengthPresses; ++presses) {
+    for (size_t dots = 0; dots < std::size(kDots); ++dots) {
+      for (int press = 0; press < presses; ++press)
+        ends[presses][dots] += kLengthPress;
+      ends[presses][dots].append(kDots[dots]).append("\r\n");
+    }
+  }
+  return ends;
 }
 
 // Presses of " [0]" that move the setting from `current` to `wanted`.
@@ -82,6 +113,13 @@ int16_t lengthPresses(int current, int wanted) {
 std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
   const std::string repeatMarker = frame::encodeShiftJis(kRepeatMarker);
+  const auto body = [](const frame::KeyCell& cell) { return "=" + cell.keyBytes; };
+  const auto markedBody = [&](const frame::KeyCell& cell) {
+    return "=" + repeatMarker + cell.keyBytes;
+  };
+  frame::CellMemo<std::string> bodies;
+  frame::CellMemo<std::string> markedBodies;
+  const LineEnds lineEnds = makeLineEnds();
   int setting = kStartSetting;
   std::u32string_view previousKeyText;  // none yet: compares as the empty text
   frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
@@ -91,21 +129,15 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       presses = lengthPresses(setting, length.value);
       setting = length.value;
     }
-    const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
-    const std::u32string& keyText = cell.keyText;
-
+    const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
+    const bool repeated = frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3);
     text.appendLabel(n, 3);
-    text.appendEncoded("=");
-    if (frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3))
-      text.appendEncoded(repeatMarker);
-    text.appendEncoded(cell.keyBytes);
-    for (int press = 0; press < presses; ++press)
-      text.appendEncoded(kLengthPress);
-    text.appendEncoded(length.dots);
-    text.appendEncoded("\r\n");
+    text.appendEncoded(repeated ? frame::cellMemo(markedBodies, input.table, note, markedBody)
+                                : frame::cellMemo(bodies, input.table, note, body));
+    text.appendEncoded(lineEnds[presses][length.dots]);
     previousKeyText = keyText;
     // A dotted note leaves the handset set one length shorter.
-    if (!length.dots.empty())
+    if (length.dots != kUndotted)
       setting *= 2;
     return std::optional<frame::ConversionFailure>();
   });
