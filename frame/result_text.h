@@ -44,9 +44,13 @@ class ResultText {
   }
 
   // A line label as appendLineLabel writes it (see text.h).
-  void appendLabel(int64_t number, int width) {
+  void appendLabel(int64_t number, int width) { appendLabeled(number, width, {}); }
+
+  // A line label and the text in Shift_JIS that follows it, the usual note line.
+  void appendLabeled(int64_t number, int width, std::string_view bytes) {
     if (number < 0 || width < 1 || width > 3) {
       appendOtherLabel(number, width);
+      appendEncoded(bytes);
       return;
     }
     // The number in three columns, blanks in front of a short one; its last `width` remain.
@@ -55,7 +59,15 @@ class ResultText {
       column[0] = ' ';
     if (number < 10)
       column[1] = ' ';
-    appendEncoded(std::string_view(column.data() + 3 - width, static_cast<size_t>(width)));
+    makeRoom(3 + bytes.size());
+    char* const out = bytes_.get() + size_;
+    for (int i = 0; i < width; ++i)
+      out[i] = column[3 - width + i];
+    if (!bytes.empty())
+      std::memcpy(out + width, bytes.data(), bytes.size());
+    size_ += static_cast<size_t>(width) + bytes.size();
+    if (sink_ && size_ >= blockSize_)
+      handOn();
   }
 
   // Hands everything left to the sink. The bytes not handed on.

@@ -53,7 +53,9 @@ TEST(ResultText, WritesLabelsAsTheTextLabelDoes) {
       text.append(U"x");
       text.appendLabel(number, width);
       text.appendEncoded("=");
-      EXPECT_EQ(text.finish(), "x" + encodeShiftJis(label) + "=") << number << " " << width;
+      text.appendLabeled(number, width, "= [1]");
+      EXPECT_EQ(text.finish(), "x" + encodeShiftJis(label) + "=" + encodeShiftJis(label) + "= [1]")
+          << number << " " << width;
     }
   }
 }

@@ -32,8 +32,7 @@ using NoteLineBodies = frame::CellMemo<std::string>;
 // The note line of `note` appended to the result, its body made once per cell in `bodies`.
 inline void appendNoteLine(frame::ResultText& text, int64_t label, NoteLineBodies& bodies,
                            const frame::KeyTable& table, frame::NoteParts note) {
-  text.appendLabel(label, 3);
-  text.appendEncoded(frame::cellMemo(bodies, table, note, noteLineBody));
+  text.appendLabeled(label, 3, frame::cellMemo(bodies, table, note, noteLineBody));
 }
 
 extern const frame::Converter kPhskeysA;

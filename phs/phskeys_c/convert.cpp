@@ -131,8 +131,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
     }
     const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
     const bool repeated = frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3);
-    text.appendLabel(n, 3);
-    text.appendEncoded(repeated ? frame::cellMemo(markedBodies, input.table, note, markedBody)
+    text.appendLabeled(n, 3,
+                       repeated ? frame::cellMemo(markedBodies, input.table, note, markedBody)
                                 : frame::cellMemo(bodies, input.table, note, body));
     text.appendEncoded(lineEnds[presses][length.dots]);
     previousKeyText = keyText;
