@@ -35,12 +35,13 @@ ChangeKey changeKey(const std::u32string& keyText) {
 }
 
 // What the notes of one cell of the table need, made the first time a note of the cell comes:
-// whether the key text holds "non", the note-key presses in it, what follows a note's change
-// keys (the key text again for each further sixteenth step, then the rest's closing text, and
-// the line break), and what the change keys depend on: the letter of the key name, its sharpness,
-// and the octave of the row.
+// whether the key text holds "non", what follows the position label (")= " and the key text),
+// the note-key presses in it, what follows a note's change keys (the key text again for each
+// further sixteenth step, then the rest's closing text, and the line break), and what the
+// change keys depend on: the letter of the key name, its sharpness, and the octave of the row.
 struct CellKeys {
   bool missing = false;
+  std::string headBytes;
   int64_t keyPresses = 0;
   std::string tailBytes;
   int64_t tailPresses = 0;
@@ -65,6 +66,7 @@ CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table, fram
                   const ChangeKey& restClosing) {
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
+  keys.headBytes = ")= " + cell.keyBytes;
   keys.keyPresses = noteKeyPresses(cell.keyText);
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
     for (int more = 1; more < repeats; ++more)
@@ -136,17 +138,13 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   return frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const frame::KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
         const CellKeys& keys = frame::cellMemo(
             madeKeys, table, note,
             [&](const frame::KeyCell& made) { return cellKeys(made, table, note, restClosing); });
         if (keys.missing)
           return frame::noteOutOfRange(n);
-        text.appendLabel(n, 3);
-        text.appendEncoded("(");
-        text.appendLabel(position, 3);
-        text.appendEncoded(")= ");
-        text.appendEncoded(cell.keyBytes);
+        text.appendLabeled(n, 3, "(");
+        text.appendLabeled(position, 3, keys.headBytes);
         position += keys.keyPresses;
         if (!keys.rest) {
           if (takesHalfStep(handset, keys)) {
