@@ -34,6 +34,11 @@ ChangeKey changeKey(const std::u32string& keyText) {
   return {frame::encodeShiftJis(keyText), noteKeyPresses(keyText)};
 }
 
+// A key text repeated for the further sixteenth steps is kept written out up to this size; a
+// longer one is copied again for each step, so that a file of long key texts costs no more
+// memory than the texts themselves.
+constexpr size_t kLongestRepeats = 1024;
+
 // What the notes of one cell of the table need, made the first time a note of the cell comes:
 // whether the key text holds "non", what follows the position label (")= " and the key text),
 // the note-key presses in it, what follows a note's change keys (the key text again for each
@@ -43,6 +48,8 @@ struct CellKeys {
   bool missing = false;
   std::string headBytes;
   int64_t keyPresses = 0;
+  std::string_view keyBytes;  // the key text, for repeats not written out in tailBytes
+  int moreRepeats = 0;
   std::string tailBytes;
   int64_t tailPresses = 0;
   bool rest = false;  // a rest changes nothing
@@ -69,8 +76,12 @@ CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table, fram
   keys.headBytes = ")= " + cell.keyBytes;
   keys.keyPresses = noteKeyPresses(cell.keyText);
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
-    for (int more = 1; more < repeats; ++more)
-      keys.tailBytes += cell.keyBytes;
+    keys.keyBytes = cell.keyBytes;
+    keys.moreRepeats = repeats - 1;
+    if (static_cast<size_t>(keys.moreRepeats) * cell.keyBytes.size() <= kLongestRepeats) {
+      for (; keys.moreRepeats > 0; --keys.moreRepeats)
+        keys.tailBytes += cell.keyBytes;
+    }
     keys.tailBytes += restClosing.bytes;
     keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
   }
@@ -156,6 +167,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
             position += octaveKey.presses;
           }
         }
+        for (int more = 0; more < keys.moreRepeats; ++more)
+          text.appendEncoded(keys.keyBytes);
         text.appendEncoded(keys.tailBytes);
         position += keys.tailPresses;
         if (position > noteLimit)

@@ -65,5 +65,27 @@ TEST(Convert, SecondRunStartsFromTheSameHandsetState) {
   EXPECT_EQ(convertOnce(job, profile), frame::encodeShiftJis(expected));
 }
 
+TEST(Convert, RepeatsLongAndShortKeyTextsAlike) {
+  // A whole note writes its key text 15 times, a half note 7 times. A key text of 100
+  // characters written 14 times more goes past what a run keeps written out; the rest do not.
+  for (const std::u32string& keys : {std::u32string(U"[1]"), std::u32string(100, U'1')}) {
+    const frame::Profile profile = frame::parseProfile(
+        frame::encodeShiftJis(U"[音符]\r\nc41=" + keys + U"\r\nc42=" + keys +
+                              U"\r\nkyufu16=[0]\r\n[音符最大数]\r\nnotemax=100\r\n"));
+    frame::ExchangeJob job{U"phone.ini", 2, U"120", {0, 468, 469}};
+    auto repeated = [&](int times) {
+      std::u32string line;
+      for (int step = 0; step < times; ++step)
+        line += keys + U" ";
+      return line + U"[0] \r\n";
+    };
+    // The second note's position: 1 and the first note's presses.
+    const std::u32string second = keys == U"[1]" ? U" 17" : U"  2";
+    const std::u32string expected =
+        U"  1(  1)= " + repeated(15) + U"  2(" + second + U")= " + repeated(7);
+    EXPECT_EQ(convertOnce(job, profile), frame::encodeShiftJis(expected));
+  }
+}
+
 }  // namespace
 }  // namespace cellular::cellkeys_e
