@@ -63,9 +63,11 @@ std::u32string tempoLine(const frame::StepInput& input) {
   return U"tempo = " + stepValueText(steps.values[step]) + std::u32string(frame::kCrLf);
 }
 
-// The keys that dot a note after its presses: none, or those of a long or an eighth note.
+// The keys that dot a note after its presses, by the indexes below.
 constexpr std::string_view kDots[] = {"", kLongDots, kEighthDots};
 constexpr int kUndotted = 0;
+constexpr int kLongDotted = 1;
+constexpr int kEighthDotted = 2;
 
 // What a length index asks of the handset: its length value (-1 where the handset has none)
 // and the keys that dot it, in kDots.
@@ -75,8 +77,9 @@ struct NoteLength {
 };
 
 // Length indexes 0 to 7: "1", "2", "2f", "4", "4f", "8", "8f", "16".
-constexpr NoteLength kNoteLengths[] = {{1, 0}, {2, 0}, {2, 1}, {4, 0},
-                                       {4, 1}, {8, 0}, {8, 2}, {16, 0}};
+constexpr NoteLength kNoteLengths[] = {{1, kUndotted},     {2, kUndotted},   {2, kLongDotted},
+                                       {4, kUndotted},     {4, kLongDotted}, {8, kUndotted},
+                                       {8, kEighthDotted}, {16, kUndotted}};
 
 NoteLength noteLength(int lengthIndex) {
   constexpr int kCount = static_cast<int>(std::size(kNoteLengths));
