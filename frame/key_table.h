@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,10 +79,11 @@ struct KeyTable {
 };
 
 // What a step makes of the cells of the table, each the first time a note of its cell comes;
-// later notes of the cell only look it up.
+// later notes of the cell only look it up. Only the cells a melody uses take room.
 template <typename T>
 struct CellMemo {
-  std::array<std::array<std::optional<T>, kLengthsPerPitch>, kPitchCount> made;
+  std::array<std::array<const T*, kLengthsPerPitch>, kPitchCount> found{};  // null until made
+  std::deque<T> made;  // a deque keeps what it holds in place as it grows
 };
 
 // What `make(cell)` made of the note's cell. A note outside the table throws subscript out of
@@ -89,10 +91,10 @@ struct CellMemo {
 template <typename T, typename Make>
 const T& cellMemo(CellMemo<T>& memo, const KeyTable& table, NoteParts note, Make make) {
   const KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
-  std::optional<T>& made = memo.made[note.pitchIndex][note.lengthIndex];
-  if (!made)
-    made = make(cell);
-  return *made;
+  const T*& found = memo.found[note.pitchIndex][note.lengthIndex];
+  if (!found)
+    found = &memo.made.emplace_back(make(cell));
+  return *found;
 }
 
 // "kyufu", "c6s", ... "c3" for pitch indexes 0 to 38; empty outside.
