@@ -76,7 +76,8 @@ class ItemReader {
     size_t close = bytes_.find('"', start);
     if (close == std::string_view::npos)
       close = bytes_.size();
-    pos_ = close + 1;
+    // An item open to the end of the file leaves the reader at the end, not past it.
+    pos_ = std::min(close + 1, bytes_.size());
     while (pos_ < bytes_.size() && !isDelimiter(bytes_[pos_]))
       ++pos_;
     skipDelimiter();

@@ -1,7 +1,6 @@
 #include "frame/key_table.h"
 
 #include "frame/failure.h"
-#include "frame/shift_jis.h"
 
 namespace frame {
 
@@ -58,7 +57,6 @@ KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
           notes ? findProfileValue(profile, *notes, keyName) : std::nullopt;
       cell.keyText = bufferedText(value, kMissingKeyText, options.bufferLength);
       cell.keyText += options.keyTextSuffix;
-      cell.keyBytes = encodeShiftJis(cell.keyText);
       if (options.keepsKeyNames)
         cell.keyName = keyName;
     }

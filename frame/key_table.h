@@ -55,7 +55,6 @@ struct KeyTableOptions {
 
 struct KeyCell {
   std::u32string keyText;
-  std::string keyBytes;  // the key text in Shift_JIS, as it goes into the result
   std::u32string keyName;
 };
 
@@ -86,11 +85,10 @@ struct CellMemo {
   std::deque<T> made;  // a deque keeps what it holds in place as it grows
 };
 
-// What `make(cell)` made of the note's cell. A note outside the table throws subscript out of
-// range, as KeyTable::cell does.
+// What `make(cell)` made of the note's cell; `cell` is KeyTable::cell of the note, which the
+// caller has looked up (and so has checked the note lies in the table).
 template <typename T, typename Make>
-const T& cellMemo(CellMemo<T>& memo, const KeyTable& table, NoteParts note, Make make) {
-  const KeyCell& cell = table.cell(note.pitchIndex, note.lengthIndex);
+const T& cellMemo(CellMemo<T>& memo, NoteParts note, const KeyCell& cell, Make make) {
   const T*& found = memo.found[note.pitchIndex][note.lengthIndex];
   if (!found)
     found = &memo.made.emplace_back(make(cell));

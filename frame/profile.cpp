@@ -185,7 +185,7 @@ bool operator==(const Profile& a, const Profile& b) {
   if (a.sections.size() != b.sections.size() || a.entries.size() != b.entries.size())
     return false;
   for (const Profile::Span name : a.sections) {
-    if (!hasProfileSection(b, spanText(a, name)))
+    if (!findProfileSection(b, spanText(a, name)))
       return false;
   }
   for (const Profile::Entry& entry : a.entries) {
@@ -232,10 +232,6 @@ std::optional<std::u32string_view> findProfileValue(const Profile& profile, size
   if (!entry)
     return std::nullopt;
   return spanText(profile, profile.entries[*entry].value);
-}
-
-bool hasProfileSection(const Profile& profile, std::u32string_view section) {
-  return findProfileSection(profile, section).has_value();
 }
 
 void addProfileSection(Profile& profile, std::u32string_view section) {

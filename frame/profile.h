@@ -71,10 +71,8 @@ std::optional<std::u32string_view> findProfileValue(const Profile& profile,
                                                     std::u32string_view section,
                                                     std::u32string_view key);
 
-bool hasProfileSection(const Profile& profile, std::u32string_view section);
-
-// The same in two steps, for many keys of one section: the section's place in `sections`, and
-// a key's value in the section at that place.
+// The same in two steps, for many keys of one section: the section's place in `sections`
+// (nothing when missing), and a key's value in the section at that place.
 std::optional<size_t> findProfileSection(const Profile& profile, std::u32string_view section);
 std::optional<std::u32string_view> findProfileValue(const Profile& profile, size_t section,
                                                     std::u32string_view key);

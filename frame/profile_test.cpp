@@ -149,7 +149,7 @@ TEST(Profile, ValuesSetByHandReplaceAndMatchAnyCase) {
   addProfileSection(profile, U"EMPTY");
   EXPECT_EQ(findProfileValue(profile, U"S", U"key"), U"2");
   EXPECT_EQ(findProfileValue(profile, U"new", U"K"), U"3");
-  EXPECT_TRUE(hasProfileSection(profile, U"empty"));
+  EXPECT_TRUE(findProfileSection(profile, U"empty"));
   EXPECT_TRUE(profile == parse("[s]\r\nkey=2\r\n[new]\r\nk=3\r\n[empty]\r\n"));
   EXPECT_FALSE(profile == parse("[s]\r\nkey=1\r\n[new]\r\nk=3\r\n[empty]\r\n"));
 }

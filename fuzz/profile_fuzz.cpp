@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const frame::Profile::Span name : profile.sections) {
     const std::u32string_view section = frame::spanText(profile, name);
-    require(frame::hasProfileSection(profile, capitals(section)), "sections are found");
+    require(frame::findProfileSection(profile, capitals(section)).has_value(),
+            "sections are found");
     require(frame::profileText(profile, section, U"no such key = here", U"non", 64) == U"non",
             "a missing key gives the default");
   }

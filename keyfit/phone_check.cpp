@@ -290,7 +290,7 @@ struct LineContext {
   }
 
   bool wantedSection(std::u32string_view lowered) const {
-    return !frame::hasProfileSection(index, lowered) && readsSection(handset, lowered);
+    return !frame::findProfileSection(index, lowered) && readsSection(handset, lowered);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frame/run.h"
+#include "frame/shift_jis.h"
 #include "frame/text.h"
 
 // The PHS converters, each as its program runs it.
@@ -25,14 +26,17 @@ inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_vie
 }
 
 // What follows the label of a note line: "=", the keys in Shift_JIS, CR LF.
-inline std::string noteLineBody(const frame::KeyCell& cell) { return "=" + cell.keyBytes + "\r\n"; }
+inline std::string noteLineBody(const frame::KeyCell& cell) {
+  return "=" + frame::encodeShiftJis(cell.keyText) + "\r\n";
+}
 
 using NoteLineBodies = frame::CellMemo<std::string>;
 
-// The note line of `note` appended to the result, its body made once per cell in `bodies`.
+// The note line of `note` (whose cell is `cell`) appended to the result, its body made once
+// per cell in `bodies`.
 inline void appendNoteLine(frame::ResultText& text, int64_t label, NoteLineBodies& bodies,
-                           const frame::KeyTable& table, frame::NoteParts note) {
-  text.appendLabeled(label, 3, frame::cellMemo(bodies, table, note, noteLineBody));
+                           frame::NoteParts note, const frame::KeyCell& cell) {
+  text.appendLabeled(label, 3, frame::cellMemo(bodies, note, cell, noteLineBody));
 }
 
 extern const frame::Converter kPhskeysA;

@@ -39,6 +39,9 @@ ChangeKey changeKey(const std::u32string& keyText) {
 // memory than the texts themselves.
 constexpr size_t kLongestRepeats = 1024;
 
+// What comes between the position label and the key text.
+constexpr std::string_view kHeadMark = ")= ";
+
 // What the notes of one cell of the table need, made the first time a note of the cell comes:
 // whether the key text holds "non", what follows the position label (")= " and the key text),
 // the note-key presses in it, what follows a note's change keys (the key text again for each
@@ -48,8 +51,7 @@ struct CellKeys {
   bool missing = false;
   std::string headBytes;
   int64_t keyPresses = 0;
-  std::string_view keyBytes;  // the key text, for repeats not written out in tailBytes
-  int moreRepeats = 0;
+  int moreRepeats = 0;  // further repeats of the key text not written out in tailBytes
   std::string tailBytes;
   int64_t tailPresses = 0;
   bool rest = false;  // a rest changes nothing
@@ -73,14 +75,14 @@ CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table, fram
                   const ChangeKey& restClosing) {
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
-  keys.headBytes = ")= " + cell.keyBytes;
+  const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
+  keys.headBytes = std::string(kHeadMark) + keyBytes;
   keys.keyPresses = noteKeyPresses(cell.keyText);
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
-    keys.keyBytes = cell.keyBytes;
     keys.moreRepeats = repeats - 1;
-    if (static_cast<size_t>(keys.moreRepeats) * cell.keyBytes.size() <= kLongestRepeats) {
+    if (static_cast<size_t>(keys.moreRepeats) * keyBytes.size() <= kLongestRepeats) {
       for (; keys.moreRepeats > 0; --keys.moreRepeats)
-        keys.tailBytes += cell.keyBytes;
+        keys.tailBytes += keyBytes;
     }
     keys.tailBytes += restClosing.bytes;
     keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
@@ -150,7 +152,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
         const CellKeys& keys = frame::cellMemo(
-            madeKeys, table, note,
+            madeKeys, note, table.cell(note.pitchIndex, note.lengthIndex),
             [&](const frame::KeyCell& made) { return cellKeys(made, table, note, restClosing); });
         if (keys.missing)
           return frame::noteOutOfRange(n);
@@ -168,7 +170,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
           }
         }
         for (int more = 0; more < keys.moreRepeats; ++more)
-          text.appendEncoded(keys.keyBytes);
+          text.appendEncoded(std::string_view(keys.headBytes).substr(kHeadMark.size()));
         text.appendEncoded(keys.tailBytes);
         position += keys.tailPresses;
         if (position > noteLimit)

@@ -47,7 +47,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   int64_t position = 1;
   frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
     const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
-    appendNoteLine(text, position, bodies, input.table, note);
+    appendNoteLine(text, position, bodies, note, cell);
     position += cell.keyText.size() / kCharactersPerPosition;
     return std::optional<frame::ConversionFailure>();
   });

@@ -116,9 +116,11 @@ int16_t lengthPresses(int current, int wanted) {
 std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
   const std::string repeatMarker = frame::encodeShiftJis(kRepeatMarker);
-  const auto body = [](const frame::KeyCell& cell) { return "=" + cell.keyBytes; };
+  const auto body = [](const frame::KeyCell& cell) {
+    return "=" + frame::encodeShiftJis(cell.keyText);
+  };
   const auto markedBody = [&](const frame::KeyCell& cell) {
-    return "=" + repeatMarker + cell.keyBytes;
+    return "=" + repeatMarker + frame::encodeShiftJis(cell.keyText);
   };
   frame::CellMemo<std::string> bodies;
   frame::CellMemo<std::string> markedBodies;
@@ -132,11 +134,12 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       presses = lengthPresses(setting, length.value);
       setting = length.value;
     }
-    const std::u32string& keyText = input.table.keyText(note.pitchIndex, note.lengthIndex);
+    const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
+    const std::u32string& keyText = cell.keyText;
     const bool repeated = frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3);
     text.appendLabeled(n, 3,
-                       repeated ? frame::cellMemo(markedBodies, input.table, note, markedBody)
-                                : frame::cellMemo(bodies, input.table, note, body));
+                       repeated ? frame::cellMemo(markedBodies, note, cell, markedBody)
+                                : frame::cellMemo(bodies, note, cell, body));
     text.appendEncoded(lineEnds[presses][length.dots]);
     previousKeyText = keyText;
     // A dotted note leaves the handset set one length shorter.

@@ -35,8 +35,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
         if (cell.keyText == frame::kMissingKeyText)
           frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
-        appendNoteLine(text, n, bodies, input.table, note);
-        presses += frame::cellMemo(pressCounts, input.table, note, [](const frame::KeyCell& made) {
+        appendNoteLine(text, n, bodies, note, cell);
+        presses += frame::cellMemo(pressCounts, note, cell, [](const frame::KeyCell& made) {
           return frame::countOccurrences(made.keyText, kNoteKeyPress);
         });
         if (presses > noteLimit)
