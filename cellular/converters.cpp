@@ -15,8 +15,8 @@ constexpr PatternRules kRulesA = {
     .labelByNoteNumber = false,
     .advance = eighthsOf,
     .limitOffset = 1,
-    .takesMoveKey = repeatsLineEnd,
-    .lineDigitKey = nullptr,
+    .moveKeyProbe = firstThreeChars,
+    .keyTextMark = nullptr,
 };
 
 // Lines labelled by the note number, three characters wide; dotted notes take two slots.
@@ -26,8 +26,8 @@ constexpr PatternRules kRulesB = {
     .labelByNoteNumber = true,
     .advance = slotsOf,
     .limitOffset = 1,
-    .takesMoveKey = repeatsLineEnd,
-    .lineDigitKey = nullptr,
+    .moveKeyProbe = firstThreeChars,
+    .keyTextMark = nullptr,
 };
 
 // Lines labelled by the number of the note's first key press; the limit counts key presses.
@@ -37,8 +37,8 @@ constexpr PatternRules kRulesC = {
     .labelByNoteNumber = false,
     .advance = closingBracketsOf,
     .limitOffset = 0,
-    .takesMoveKey = repeatsLineEnd,
-    .lineDigitKey = nullptr,
+    .moveKeyProbe = firstThreeChars,
+    .keyTextMark = nullptr,
 };
 
 // As kRulesC, with the move key placed by the previous digit key.
@@ -48,8 +48,8 @@ constexpr PatternRules kRulesD = {
     .labelByNoteNumber = false,
     .advance = closingBracketsOf,
     .limitOffset = 0,
-    .takesMoveKey = repeatsPreviousDigit,
-    .lineDigitKey = lastDigitKey,
+    .moveKeyProbe = secondChar,
+    .keyTextMark = lastDigitKey,
 };
 
 template <const PatternRules& rules>

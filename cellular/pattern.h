@@ -10,14 +10,15 @@
 
 namespace cellular {
 
-// What the pattern keeps from line to line.
-struct PatternState {
-  // The last three characters of the previous line, before its line break: in its key text,
-  // or in a copy of the whole line when the key text is shorter.
-  std::u32string_view previousLineEnd;
-  // Empty, or the digit of the last digit key found, in its key text.
-  std::u32string_view previousDigitKey;
+// Up to three characters, compared at once: equal values, equal texts.
+struct ShortText {
+  uint64_t firstTwo = 0;
+  uint64_t lastAndCount = 0;
+  bool operator==(const ShortText&) const = default;
 };
+
+// `text` must be at most three characters long.
+ShortText shortText(std::u32string_view text);
 
 // The values these handsets read besides the note keys, in reading order.
 inline constexpr std::array<frame::ProfileKey, 2> kPatternKeys = {frame::kMoveKey,
@@ -31,11 +32,12 @@ struct PatternRules {
   // How far a note moves the position counter.
   int64_t (*advance)(int lengthIndex, std::u32string_view keyText);
   int limitOffset;  // the counter may reach noteLimit + limitOffset
-  // Whether the move key goes in front of the key text.
-  bool (*takesMoveKey)(const PatternState& state, std::u32string_view keyText);
-  // The digit key a line leaves for the next one to compare (empty: the previous one stays);
-  // may be null.
-  std::u32string_view (*lineDigitKey)(std::u32string_view keyText);
+  // The part of a key text that decides the move key: it goes in front of the key text when
+  // this part equals the mark that the lines before left (empty before the first mark).
+  std::u32string_view (*moveKeyProbe)(std::u32string_view keyText);
+  // The mark a line leaves: null for the last three characters of every line before its line
+  // break; else the mark its key text leaves, where empty leaves the previous mark in place.
+  std::u32string_view (*keyTextMark)(std::u32string_view keyText);
 };
 
 // The conversion step shared by these handsets: read the move key and the note limit, run
@@ -52,8 +54,7 @@ int64_t eighthsOf(int lengthIndex, std::u32string_view keyText);
 int64_t slotsOf(int lengthIndex, std::u32string_view keyText);
 int64_t closingBracketsOf(int lengthIndex, std::u32string_view keyText);
 
-// The move key goes in front of a key text whose first three characters repeat the last three
-// of the previous line (none before the first line).
-bool repeatsLineEnd(const PatternState& state, std::u32string_view keyText);
+// The first three characters of a key text, to meet the last three of the previous line.
+std::u32string_view firstThreeChars(std::u32string_view keyText);
 
 }  // namespace cellular

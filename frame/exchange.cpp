@@ -1,6 +1,7 @@
 #include "frame/exchange.h"
 
 #include <algorithm>
+#include <span>
 
 #include "frame/failure.h"
 #include "frame/number.h"
@@ -19,11 +20,8 @@ class ItemReader {
 
   std::u32string next() { return decodeShiftJis(nextItem()); }
 
-  // The next item as a note code. Plain decimal digits, the form the host writes, are read
-  // directly; anything else goes through the general conversion.
+  // The next item as a note code, through the general conversion.
   int16_t nextNoteCode() {
-    if (std::optional<int16_t> code = plainNoteCode())
-      return *code;
     const std::string_view item = nextItem();
     const bool negative = !item.empty() && item.front() == '-';
     const std::string_view digits = item.substr(negative ? 1 : 0);
@@ -41,25 +39,34 @@ class ItemReader {
     return static_cast<int16_t>(value);
   }
 
- private:
-  // The usual item, read in one pass: one to five digits and a delimiter, for a code in range.
-  // Reads nothing when the item looks any other way, or lies at the very end of the file.
-  std::optional<int16_t> plainNoteCode() {
-    // With this many bytes left, six digits and a CR LF can be looked at without bounds checks.
+  // Reads note codes into `codes` for as long as they have the form the host writes: one to
+  // five digits and a delimiter, for a code in range. Stops at the first item that looks any
+  // other way, and before the last few bytes of the file, which the general reader takes.
+  // Returns how many codes it read.
+  size_t plainNoteCodes(std::span<int16_t> codes) {
+    // This far from the end, five digits and a CR LF can be looked at without bounds checks.
     constexpr size_t kRoom = 8;
     if (pos_ + kRoom > bytes_.size())
-      return std::nullopt;
-    const char* const at = bytes_.data() + pos_;
-    int32_t value = 0;
-    size_t length = 0;
-    for (unsigned digit; length < 6 && (digit = static_cast<unsigned char>(at[length]) - '0') <= 9;
-         ++length)
-      value = value * 10 + static_cast<int32_t>(digit);
-    const char delimiter = at[length];
-    if (length == 0 || value > INT16_MAX || !isDelimiter(delimiter))
-      return std::nullopt;
-    pos_ += length + (delimiter == '\r' && at[length + 1] == '\n' ? 2 : 1);
-    return static_cast<int16_t>(value);
+      return 0;
+    const char* at = bytes_.data() + pos_;
+    const char* const last = bytes_.data() + bytes_.size() - kRoom;
+    size_t count = 0;
+    while (count < codes.size() && at <= last) {
+      unsigned digit = static_cast<unsigned char>(at[0]) - '0';
+      if (digit > 9)
+        break;
+      unsigned value = digit;
+      const char* end = at + 1;
+      for (; end < at + 5 && (digit = static_cast<unsigned char>(*end) - '0') <= 9; ++end)
+        value = value * 10 + digit;
+      const char delimiter = *end;
+      if (!isDelimiter(delimiter) || value > INT16_MAX)
+        break;
+      codes[count++] = static_cast<int16_t>(value);
+      at = end + (delimiter == '\r' && end[1] == '\n' ? 2 : 1);
+    }
+    pos_ = static_cast<size_t>(at - bytes_.data());
+    return count;
   }
 
   // The next item's bytes, before decoding.
@@ -129,12 +136,19 @@ ExchangeJob parseExchangeJob(std::string_view bytes) {
   job.definitionPath = items.next();
   job.noteCount = noteCountOrFail(items.next());
   job.tempo = items.next();
-  // Codes are appended as they are read: a count the file does not back fails at its end
-  // without a large allocation first. Every code but the last takes two bytes at least.
-  job.noteCodes.reserve(
-      std::min<size_t>(static_cast<size_t>(job.noteCount) + 1, bytes.size() / 2 + 1));
-  for (int64_t i = 0; i <= job.noteCount; ++i)
-    job.noteCodes.push_back(items.nextNoteCode());
+  // Room for the codes a file of this size can hold in the usual form, two bytes a code at
+  // least: a count the file does not back fails at its end without a large allocation first.
+  const size_t total = static_cast<size_t>(job.noteCount) + 1;
+  std::vector<int16_t>& codes = job.noteCodes;
+  codes.resize(std::min(total, bytes.size() / 2 + 1));
+  for (size_t read = 0; read < total;) {
+    read += items.plainNoteCodes(std::span(codes).subspan(read));
+    if (read == total)
+      break;
+    if (read == codes.size())
+      codes.resize(std::min(total, 2 * codes.size()));
+    codes[read++] = items.nextNoteCode();
+  }
   return job;
 }
 

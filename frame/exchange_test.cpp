@@ -79,6 +79,7 @@ TEST(ExchangeJob, ReadsNoteCodesAlikeInEveryForm) {
       {"471", 471},    {"32767", 32767}, {"-32768", -32768}, {"00471", 471},
       {"000471", 471}, {"-0", 0},        {"+471", 471},      {"\"471\"", 471},
       {" 471 ", 471},  {"470.5", 470},   {"471.5", 472},     {"-1", -1},
+      {"7", 7},        {"12", 12},       {"09999", 9999},    {"0000000471", 471},
   };
   // At the end of the file, and followed by each delimiter and more codes.
   const std::string_view followers[] = {"", ",5,6,7,8", "\r\n5\r\n6\r\n7", "\n5\n6\n7\n",
@@ -95,7 +96,7 @@ TEST(ExchangeJob, ReadsNoteCodesAlikeInEveryForm) {
 }
 
 TEST(ExchangeJob, FailsAnOutOfRangeCodeAmongOthers) {
-  for (std::string_view code : {"32768", "99999", "100000", "-32769"}) {
+  for (std::string_view code : {"32768", "99999", "100000", "-32769", "12345678"}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(kindOf("p,3,120,0," + std::string(code) + "\r\n1\r\n2\r\n3\r\n"),
               FailureKind::kOverflow);

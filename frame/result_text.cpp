@@ -9,12 +9,12 @@
 namespace frame {
 
 ResultText::ResultText(std::function<void(std::string_view)> sink, size_t blockSize)
-    : sink_(std::move(sink)), blockSize_(blockSize) {}
+    : sink_(std::move(sink)), blockSize_(blockSize), handOnSize_(sink_ ? blockSize : SIZE_MAX) {}
 
 void ResultText::append(std::u32string_view text) {
   makeRoom(2 * text.size());
   size_ = static_cast<size_t>(writeShiftJis(bytes_.get() + size_, text) - bytes_.get());
-  if (sink_ && size_ >= blockSize_)
+  if (size_ >= handOnSize_)
     handOn();
 }
 

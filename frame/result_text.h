@@ -11,15 +11,38 @@
 
 namespace frame {
 
-// "000" to "999", the digits of line labels.
-inline constexpr std::array<std::array<char, 3>, 1000> kThreeDigits = [] {
-  std::array<std::array<char, 3>, 1000> digits{};
-  for (int i = 0; i < 1000; ++i) {
-    digits[i] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
-                 static_cast<char>('0' + i % 10)};
+// The columns of three-character line labels, four bytes apart: "  0" to "999" for numbers
+// 0 to 999, then "000" to "999", the last three digits of a larger number. A label of width w
+// is the last w characters of its column; four bytes are copied at a time, so one more
+// column's room ends the table.
+inline constexpr int kLabelColumnCount = 2000;
+inline constexpr std::array<char, 4 * kLabelColumnCount + 4> kLabelColumns = [] {
+  std::array<char, 4 * kLabelColumnCount + 4> columns{};
+  for (int i = 0; i < kLabelColumnCount; ++i) {
+    const int number = i % 1000;
+    const bool padded = i < 1000;
+    columns[4 * i] = padded && number < 100 ? ' ' : static_cast<char>('0' + number / 100);
+    columns[4 * i + 1] = padded && number < 10 ? ' ' : static_cast<char>('0' + number / 10 % 10);
+    columns[4 * i + 2] = static_cast<char>('0' + number % 10);
+    columns[4 * i + 3] = ' ';
   }
-  return digits;
+  return columns;
 }();
+
+// Copies `bytes` to `out`; a short text, the usual piece of a line, without a call.
+inline void copyBytes(char* out, std::string_view bytes) {
+  const size_t size = bytes.size();
+  const char* in = bytes.data();
+  if (size >= 8 && size <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + size - 8, in + size - 8, 8);
+  } else if (size > 16 && size <= 32) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + size - 16, in + size - 16, 16);
+  } else if (size != 0) {
+    std::memcpy(out, in, size);
+  }
+}
 
 // The result text of a conversion, encoded to Shift_JIS as it grows, so that it never exists
 // whole as Unicode text. What is appended stays appended: a step that may still change its
@@ -36,10 +59,9 @@ class ResultText {
   // Text already in Shift_JIS, such as a key text encoded once for the whole run.
   void appendEncoded(std::string_view bytes) {
     makeRoom(bytes.size());
-    if (!bytes.empty())
-      std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
+    copyBytes(bytes_.get() + size_, bytes);
     size_ += bytes.size();
-    if (sink_ && size_ >= blockSize_)
+    if (size_ >= handOnSize_)
       handOn();
   }
 
@@ -53,20 +75,15 @@ class ResultText {
       appendEncoded(bytes);
       return;
     }
-    // The number in three columns, blanks in front of a short one; its last `width` remain.
-    std::array<char, 3> column = kThreeDigits[number % 1000];
-    if (number < 100)
-      column[0] = ' ';
-    if (number < 10)
-      column[1] = ' ';
-    makeRoom(3 + bytes.size());
+    const auto unsignedNumber = static_cast<uint64_t>(number);
+    const auto column =
+        static_cast<size_t>(unsignedNumber < 1000 ? unsignedNumber : 1000 + unsignedNumber % 1000);
+    makeRoom(4 + bytes.size());
     char* const out = bytes_.get() + size_;
-    for (int i = 0; i < width; ++i)
-      out[i] = column[3 - width + i];
-    if (!bytes.empty())
-      std::memcpy(out + width, bytes.data(), bytes.size());
+    std::memcpy(out, &kLabelColumns[4 * column + 3 - static_cast<size_t>(width)], 4);
+    copyBytes(out + width, bytes);
     size_ += static_cast<size_t>(width) + bytes.size();
-    if (sink_ && size_ >= blockSize_)
+    if (size_ >= handOnSize_)
       handOn();
   }
 
@@ -88,6 +105,7 @@ class ResultText {
   size_t capacity_ = 0;
   std::function<void(std::string_view)> sink_;
   size_t blockSize_ = 0;
+  size_t handOnSize_ = SIZE_MAX;  // the size at which a block goes to the sink
 };
 
 }  // namespace frame

@@ -11,9 +11,8 @@ bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 }  // namespace
 
-bool repeatsPreviousDigit(const PatternState& state, std::u32string_view keyText) {
-  std::u32string_view head = keyText.size() < 2 ? std::u32string_view() : keyText.substr(1, 1);
-  return head == state.previousDigitKey;
+std::u32string_view secondChar(std::u32string_view keyText) {
+  return keyText.size() < 2 ? std::u32string_view() : keyText.substr(1, 1);
 }
 
 std::u32string_view lastDigitKey(std::u32string_view keyText) {
