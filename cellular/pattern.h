@@ -10,16 +10,6 @@
 
 namespace cellular {
 
-// Up to three characters, compared at once: equal values, equal texts.
-struct ShortText {
-  uint64_t firstTwo = 0;
-  uint64_t lastAndCount = 0;
-  bool operator==(const ShortText&) const = default;
-};
-
-// `text` must be at most three characters long.
-ShortText shortText(std::u32string_view text);
-
 // The values these handsets read besides the note keys, in reading order.
 inline constexpr std::array<frame::ProfileKey, 2> kPatternKeys = {frame::kMoveKey,
                                                                   frame::kNoteLimitKey};

@@ -23,18 +23,10 @@ std::u32string_view lengthTag(int lengthIndex) {
   return kLengthTags[lengthIndex];
 }
 
-const std::u32string& KeyTable::keyText(int pitchIndex, int lengthIndex) const {
-  return cell(pitchIndex, lengthIndex).keyText;
-}
-
-const std::u32string& KeyTable::keyName(int pitchIndex, int lengthIndex) const {
-  return cell(pitchIndex, lengthIndex).keyName;
-}
-
-const std::u32string& KeyTable::noteName(int pitchIndex) const {
+std::u32string_view KeyTable::noteName(int pitchIndex) const {
   if (pitchIndex < 0 || pitchIndex >= kPitchCount)
     fail(FailureKind::kSubscriptOutOfRange);
-  return noteNames[pitchIndex];
+  return kNoteNames[pitchIndex];
 }
 
 std::u32string_view pitchName(int pitchIndex) {
@@ -44,21 +36,44 @@ std::u32string_view pitchName(int pitchIndex) {
 }
 
 KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
+  // Where each cell's text and name lie in the table's texts, which may still move while
+  // they grow; the cells take their views at the end.
+  struct Place {
+    size_t start = 0;
+    size_t size = 0;
+  };
+  std::array<std::array<Place, kTaggedLengthCount>, kPitchCount> textPlaces;
+  std::array<std::array<Place, kTaggedLengthCount>, kPitchCount> namePlaces;
   KeyTable table;
+  std::vector<char32_t>& texts = table.texts;
+  const auto append = [&](std::u32string_view text) {
+    const Place place = {texts.size(), text.size()};
+    texts.insert(texts.end(), text.begin(), text.end());
+    return place;
+  };
   const std::optional<size_t> notes = findProfileSection(profile, kNoteSection);
   std::u32string keyName;
+  std::u32string changed;
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
-    table.noteNames[pitch] = kNoteNames[pitch];
     for (int length = 0; length < kTaggedLengthCount; ++length) {
       keyName = kNoteNames[pitch];
       keyName += kLengthTags[length];
-      KeyCell& cell = table.cells[pitch][length];
       const std::optional<std::u32string_view> value =
           notes ? findProfileValue(profile, *notes, keyName) : std::nullopt;
-      cell.keyText = bufferedText(value, kMissingKeyText, options.bufferLength);
-      cell.keyText += options.keyTextSuffix;
+      Place& text = textPlaces[pitch][length];
+      text = append(bufferedView(value, kMissingKeyText, options.bufferLength, changed));
+      text.size += append(options.keyTextSuffix).size;
       if (options.keepsKeyNames)
-        cell.keyName = keyName;
+        namePlaces[pitch][length] = append(keyName);
+    }
+  }
+  const auto view = [&](Place place) {
+    return std::u32string_view(texts.data() + place.start, place.size);
+  };
+  for (int pitch = 0; pitch < kPitchCount; ++pitch) {
+    for (int length = 0; length < kTaggedLengthCount; ++length) {
+      table.cells[pitch][length] = {view(textPlaces[pitch][length]),
+                                    view(namePlaces[pitch][length])};
     }
   }
   return table;

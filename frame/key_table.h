@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/failure.h"
 #include "frame/profile.h"
@@ -54,16 +55,23 @@ struct KeyTableOptions {
 };
 
 struct KeyCell {
-  std::u32string keyText;
-  std::u32string keyName;
+  std::u32string_view keyText;
+  std::u32string_view keyName;  // empty unless the table keeps key names
 };
 
 // The key texts of one run: 39 pitches by 18 length indexes. Lengths 0 to 9 hold what the
-// phone definition file gives; 10 to 17 read as empty cells.
+// phone definition file gives; 10 to 17 read as empty cells. The cells show `texts`, which
+// a copy would not carry along: a table can be moved, not copied.
 struct KeyTable {
   std::array<std::array<KeyCell, kTaggedLengthCount>, kPitchCount> cells;
   KeyCell emptyCell;  // what every length index without a tag reads
-  std::array<std::u32string, kPitchCount> noteNames;
+  std::vector<char32_t> texts;
+
+  KeyTable() = default;
+  KeyTable(KeyTable&&) = default;
+  KeyTable& operator=(KeyTable&&) = default;
+  KeyTable(const KeyTable&) = delete;
+  KeyTable& operator=(const KeyTable&) = delete;
 
   // Lookups outside the table throw subscript out of range.
   const KeyCell& cell(int pitchIndex, int lengthIndex) const {
@@ -72,9 +80,13 @@ struct KeyTable {
       fail(FailureKind::kSubscriptOutOfRange);
     return lengthIndex < kTaggedLengthCount ? cells[pitchIndex][lengthIndex] : emptyCell;
   }
-  const std::u32string& keyText(int pitchIndex, int lengthIndex) const;
-  const std::u32string& keyName(int pitchIndex, int lengthIndex) const;
-  const std::u32string& noteName(int pitchIndex) const;
+  std::u32string_view keyText(int pitchIndex, int lengthIndex) const {
+    return cell(pitchIndex, lengthIndex).keyText;
+  }
+  std::u32string_view keyName(int pitchIndex, int lengthIndex) const {
+    return cell(pitchIndex, lengthIndex).keyName;
+  }
+  std::u32string_view noteName(int pitchIndex) const;
 };
 
 // What a step makes of the cells of the table, each the first time a note of its cell comes;

@@ -257,6 +257,14 @@ std::u32string profileText(const Profile& profile, std::u32string_view section,
 
 std::u32string bufferedText(std::optional<std::u32string_view> value,
                             std::u32string_view defaultText, int bufferLength) {
+  std::u32string changed;
+  const std::u32string_view text = bufferedView(value, defaultText, bufferLength, changed);
+  return text.data() == changed.data() ? std::move(changed) : std::u32string(text);
+}
+
+std::u32string_view bufferedView(std::optional<std::u32string_view> value,
+                                 std::u32string_view defaultText, int bufferLength,
+                                 std::u32string& changed) {
   std::u32string_view text = value ? *value : defaultText;
   text = text.substr(0, text.find(U'\0'));
   if (!value)  // the service drops a default's trailing blanks
@@ -265,7 +273,7 @@ std::u32string bufferedText(std::optional<std::u32string_view> value,
   // Short ASCII text, the common case, passes the buffer unchanged.
   if (text.size() <= room &&
       std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; }))
-    return std::u32string(text);
+    return text;
   std::string bytes;
   for (char32_t c : text) {
     size_t before = bytes.size();
@@ -278,7 +286,8 @@ std::u32string bufferedText(std::optional<std::u32string_view> value,
       break;
     }
   }
-  return decodeShiftJis(bytes);
+  changed = decodeShiftJis(bytes);
+  return changed;
 }
 
 std::u32string profileText(const Profile& profile, const ProfileKey& key, int bufferLength) {

@@ -94,6 +94,12 @@ std::u32string profileText(const Profile& profile, std::u32string_view section,
 std::u32string bufferedText(std::optional<std::u32string_view> value,
                             std::u32string_view defaultText, int bufferLength);
 
+// bufferedText as a view: of the value or the default where the buffer passes it unchanged,
+// the usual case, else of `changed`, which holds the changed text.
+std::u32string_view bufferedView(std::optional<std::u32string_view> value,
+                                 std::u32string_view defaultText, int bufferLength,
+                                 std::u32string& changed);
+
 // profileText of one of the keys a step reads, with that key's default.
 std::u32string profileText(const Profile& profile, const ProfileKey& key, int bufferLength);
 

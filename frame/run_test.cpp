@@ -81,7 +81,9 @@ std::optional<ConversionFailure> probeStep(const StepInput& input, ResultText& t
           return noteOutOfRange(n);
         if (note.lengthIndex == 2)
           fail(FailureKind::kOverflow);
-        text.append(U"n:" + input.table.keyText(note.pitchIndex, note.lengthIndex) + U"\r\n");
+        text.append(U"n:");
+        text.append(input.table.keyText(note.pitchIndex, note.lengthIndex));
+        text.append(U"\r\n");
         return std::nullopt;
       });
   if (!refusal && input.job.tempo == U"late")

@@ -24,6 +24,18 @@ inline std::u32string_view rightChars(std::u32string_view text, size_t count) {
   return count >= text.size() ? text : text.substr(text.size() - count);
 }
 
+// The first three characters of a text, compared at once: equal values, equal beginnings.
+struct ShortText {
+  uint64_t firstTwo = 0;
+  uint64_t lastAndCount = 0;
+  bool operator==(const ShortText&) const = default;
+};
+inline ShortText firstThree(std::u32string_view text) {
+  const auto at = [&](size_t i) -> uint64_t { return i < text.size() ? text[i] : 0; };
+  const uint64_t count = text.size() < 3 ? text.size() : 3;
+  return {at(0) | at(1) << 32, at(2) | count << 32};
+}
+
 // Number of places where `pattern` occurs, each found occurrence skipped whole.
 int64_t countOccurrences(std::u32string_view text, std::u32string_view pattern);
 

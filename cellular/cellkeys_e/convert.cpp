@@ -30,7 +30,7 @@ struct ChangeKey {
   int64_t presses;
 };
 
-ChangeKey changeKey(const std::u32string& keyText) {
+ChangeKey changeKey(std::u32string_view keyText) {
   return {frame::encodeShiftJis(keyText), noteKeyPresses(keyText)};
 }
 

@@ -126,7 +126,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   frame::CellMemo<std::string> markedBodies;
   const LineEnds lineEnds = makeLineEnds();
   int setting = kStartSetting;
-  std::u32string_view previousKeyText;  // none yet: compares as the empty text
+  frame::ShortText previousHead = frame::firstThree(U"");  // none yet: the empty text's
   frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
     const NoteLength length = noteLength(note.lengthIndex);
     int16_t presses = 0;
@@ -135,13 +135,13 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       setting = length.value;
     }
     const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
-    const std::u32string& keyText = cell.keyText;
-    const bool repeated = frame::leftChars(keyText, 3) == frame::leftChars(previousKeyText, 3);
+    const frame::ShortText head = frame::firstThree(cell.keyText);
+    const bool repeated = head == previousHead;
     text.appendLabeled(n, 3,
                        repeated ? frame::cellMemo(markedBodies, note, cell, markedBody)
                                 : frame::cellMemo(bodies, note, cell, body));
     text.appendEncoded(lineEnds[presses][length.dots]);
-    previousKeyText = keyText;
+    previousHead = head;
     // A dotted note leaves the handset set one length shorter.
     if (length.dots != kUndotted)
       setting *= 2;
