@@ -72,8 +72,8 @@ KeyTable loadKeyTable(const Profile& profile, const KeyTableOptions& options) {
   };
   for (int pitch = 0; pitch < kPitchCount; ++pitch) {
     for (int length = 0; length < kTaggedLengthCount; ++length) {
-      table.cells[pitch][length] = {view(textPlaces[pitch][length]),
-                                    view(namePlaces[pitch][length])};
+      table.cells[cellPlace(pitch, length)] = {view(textPlaces[pitch][length]),
+                                               view(namePlaces[pitch][length])};
     }
   }
   return table;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -19,6 +20,12 @@ namespace frame {
 inline constexpr int kPitchCount = 39;
 inline constexpr int kLengthsPerPitch = 18;
 inline constexpr int kTaggedLengthCount = 10;
+inline constexpr int kCellCount = kPitchCount * kLengthsPerPitch;
+
+// A cell's place in tables of all cells, which for a note in the table is its code.
+inline size_t cellPlace(int pitchIndex, int lengthIndex) {
+  return static_cast<size_t>(pitchIndex * kLengthsPerPitch + lengthIndex);
+}
 
 // Length indexes by name, for the handsets' tables.
 enum LengthIndex : int {
@@ -63,8 +70,7 @@ struct KeyCell {
 // phone definition file gives; 10 to 17 read as empty cells. The cells show `texts`, which
 // a copy would not carry along: a table can be moved, not copied.
 struct KeyTable {
-  std::array<std::array<KeyCell, kTaggedLengthCount>, kPitchCount> cells;
-  KeyCell emptyCell;  // what every length index without a tag reads
+  std::array<KeyCell, kCellCount> cells;  // by cellPlace; lengths 10 to 17 stay empty
   std::vector<char32_t> texts;
 
   KeyTable() = default;
@@ -75,10 +81,10 @@ struct KeyTable {
 
   // Lookups outside the table throw subscript out of range.
   const KeyCell& cell(int pitchIndex, int lengthIndex) const {
-    if (pitchIndex < 0 || pitchIndex >= kPitchCount || lengthIndex < 0 ||
-        lengthIndex >= kLengthsPerPitch)
+    if (static_cast<unsigned>(pitchIndex) >= kPitchCount ||
+        static_cast<unsigned>(lengthIndex) >= kLengthsPerPitch)
       fail(FailureKind::kSubscriptOutOfRange);
-    return lengthIndex < kTaggedLengthCount ? cells[pitchIndex][lengthIndex] : emptyCell;
+    return cells[cellPlace(pitchIndex, lengthIndex)];
   }
   std::u32string_view keyText(int pitchIndex, int lengthIndex) const {
     return cell(pitchIndex, lengthIndex).keyText;
@@ -93,15 +99,15 @@ struct KeyTable {
 // later notes of the cell only look it up. Only the cells a melody uses take room.
 template <typename T>
 struct CellMemo {
-  std::array<std::array<const T*, kLengthsPerPitch>, kPitchCount> found{};  // null until made
-  std::deque<T> made;  // a deque keeps what it holds in place as it grows
+  std::array<const T*, kCellCount> found{};  // by cellPlace, null until made
+  std::deque<T> made;                        // a deque keeps what it holds in place as it grows
 };
 
 // What `make(cell)` made of the note's cell; `cell` is KeyTable::cell of the note, which the
 // caller has looked up (and so has checked the note lies in the table).
 template <typename T, typename Make>
 const T& cellMemo(CellMemo<T>& memo, NoteParts note, const KeyCell& cell, Make make) {
-  const T*& found = memo.found[note.pitchIndex][note.lengthIndex];
+  const T*& found = memo.found[cellPlace(note.pitchIndex, note.lengthIndex)];
   if (!found)
     found = &memo.made.emplace_back(make(cell));
   return *found;
