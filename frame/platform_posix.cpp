@@ -72,9 +72,9 @@ struct FileSizeSignalIgnored {
   ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous, nullptr); }
 };
 
-// Writes all of `bytes`; the failure kind when the file takes fewer.
+// Writes all of `bytes`; the failure kind when the file takes fewer. The caller ignores
+// SIGXFSZ meanwhile.
 std::optional<FailureKind> writeAll(int fd, std::string_view bytes) {
-  FileSizeSignalIgnored ignored;
   while (!bytes.empty()) {
     ssize_t put = write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR)
@@ -132,8 +132,10 @@ std::optional<FailureKind> rewriteInPlace(const std::string& name, std::string_v
 
 // The new file `temporary` is renamed over `name` at the commit, so that `name` holds either
 // its old content or all of the new, even when the run is cut short. Without a new file the
-// pieces wait in `waiting`, and `name` is rewritten in place.
+// pieces wait in `waiting`, and `name` is rewritten in place. A write past the file size
+// limit fails for as long as the new file is open, however many pieces it takes.
 struct NewFile {
+  FileSizeSignalIgnored ignored;
   std::string name;
   std::string temporary;  // empty once renamed, or when there is none
   int fd = -1;

@@ -1,6 +1,8 @@
 // The POSIX side of the platform seam: names are UTF-8, and a name that is not still reaches
 // its file.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,6 +38,28 @@ class PosixPlatform : public testing::Test {
 
   fs::path folder_;
 };
+
+// Past the file size limit, an answer written in several pieces fails as a full disk and
+// leaves the old file; the program is not ended by SIGXFSZ.
+TEST_F(PosixPlatform, AnAnswerPastTheFileSizeLimitFailsAsAFullDisk) {
+  const std::u32string job = path("job.txt");
+  std::ofstream(folder_ / "job.txt") << "old";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    NewFileHandle file = startReplacement(job);
+    for (int piece = 0; piece < 4; ++piece)
+      appendToReplacement(*file, std::string(2000, 'x'));
+    _exit(commitReplacement(std::move(file)) == FailureKind::kDiskFull ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readWholeFile(job).bytes, "old");
+}
 
 TEST_F(PosixPlatform, JapaneseNamesAreUtf8ForTheSystem) {
   fs::create_directories(folder_ / "着信");
