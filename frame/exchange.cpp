@@ -69,6 +69,7 @@ class ItemReader {
     return count;
   }
 
+ private:
   // The next item's bytes, before decoding.
   std::string_view nextItem() {
     while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || bytes_[pos_] == '\t'))

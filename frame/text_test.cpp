@@ -26,6 +26,18 @@ TEST(LineLabel, KeepsOnlyTheLastCharacters) {
   }
 }
 
+TEST(FirstThree, AreEqualExactlyWhenTheBeginningsAre) {
+  using namespace std::string_view_literals;
+  // A character 0 must not pass for a missing one, nor a blank for nothing.
+  const std::u32string_view texts[] = {U""sv,    U"a"sv,   U"ab"sv, U"ab\0"sv,
+                                       U"ab "sv, U"abc"sv, U"\0"sv, U"音符"sv};
+  for (std::u32string_view a : texts) {
+    for (std::u32string_view b : texts)
+      EXPECT_EQ(firstThree(a) == firstThree(b), a == b) << encodeUtf8(a) << "|" << encodeUtf8(b);
+  }
+  EXPECT_EQ(firstThree(U"abcd"), firstThree(U"abcx"));
+}
+
 TEST(DecimalText, WritesSignAndNoLeadingZeros) {
   EXPECT_EQ(decimalText(0), U"0");
   EXPECT_EQ(decimalText(-32768), U"-32768");
