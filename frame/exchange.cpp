@@ -52,18 +52,19 @@ class ItemReader {
     const char* const last = bytes_.data() + bytes_.size() - kRoom;
     size_t count = 0;
     while (count < codes.size() && at <= last) {
-      unsigned digit = static_cast<unsigned char>(at[0]) - '0';
-      if (digit > 9)
+      unsigned value = static_cast<unsigned char>(at[0]) - '0';
+      if (value > 9)
         break;
-      unsigned value = digit;
       const char* end = at + 1;
-      for (; end < at + 5 && (digit = static_cast<unsigned char>(*end) - '0') <= 9; ++end)
+      for (unsigned digit; end < at + 5 && (digit = static_cast<unsigned char>(*end) - '0') <= 9;
+           ++end)
         value = value * 10 + digit;
-      const char delimiter = *end;
-      if (!isDelimiter(delimiter) || value > INT16_MAX)
+      // The host ends every item with CR LF.
+      const size_t delimiterSize = end[0] == '\r' && end[1] == '\n' ? 2 : isDelimiter(end[0]);
+      if (delimiterSize == 0 || value > INT16_MAX)
         break;
       codes[count++] = static_cast<int16_t>(value);
-      at = end + (delimiter == '\r' && end[1] == '\n' ? 2 : 1);
+      at = end + delimiterSize;
     }
     pos_ = static_cast<size_t>(at - bytes_.data());
     return count;

@@ -44,6 +44,22 @@ inline void copyBytes(char* out, std::string_view bytes) {
   }
 }
 
+// Writes a line label as appendLineLabel does (see text.h), for a number from 0 and a width of
+// 1 to 3: four bytes are written, of which the label takes `width`. Returns the label's end.
+inline char* writeLabel(char* out, int64_t number, int width) {
+  const auto unsignedNumber = static_cast<uint64_t>(number);
+  const auto column =
+      static_cast<size_t>(unsignedNumber < 1000 ? unsignedNumber : 1000 + unsignedNumber % 1000);
+  std::memcpy(out, &kLabelColumns[4 * column + 3 - static_cast<size_t>(width)], 4);
+  return out + width;
+}
+
+// Writes `bytes`; returns their end.
+inline char* writeBytes(char* out, std::string_view bytes) {
+  copyBytes(out, bytes);
+  return out + bytes.size();
+}
+
 // The result text of a conversion, encoded to Shift_JIS as it grows, so that it never exists
 // whole as Unicode text. What is appended stays appended: a step that may still change its
 // last line holds that line back itself.
@@ -58,11 +74,7 @@ class ResultText {
 
   // Text already in Shift_JIS, such as a key text encoded once for the whole run.
   void appendEncoded(std::string_view bytes) {
-    makeRoom(bytes.size());
-    copyBytes(bytes_.get() + size_, bytes);
-    size_ += bytes.size();
-    if (size_ >= handOnSize_)
-      handOn();
+    endLine(writeBytes(startLine(bytes.size()), bytes));
   }
 
   // A line label as appendLineLabel writes it (see text.h).
@@ -75,14 +87,18 @@ class ResultText {
       appendEncoded(bytes);
       return;
     }
-    const auto unsignedNumber = static_cast<uint64_t>(number);
-    const auto column =
-        static_cast<size_t>(unsignedNumber < 1000 ? unsignedNumber : 1000 + unsignedNumber % 1000);
-    makeRoom(4 + bytes.size());
-    char* const out = bytes_.get() + size_;
-    std::memcpy(out, &kLabelColumns[4 * column + 3 - static_cast<size_t>(width)], 4);
-    copyBytes(out + width, bytes);
-    size_ += static_cast<size_t>(width) + bytes.size();
+    char* const out = startLine(4 + bytes.size());
+    endLine(writeBytes(writeLabel(out, number, width), bytes));
+  }
+
+  // A piece of at most `size` bytes written in place: the caller writes it from the pointer
+  // returned, with writeLabel and writeBytes, and hands its end to endLine.
+  char* startLine(size_t size) {
+    makeRoom(size);
+    return bytes_.get() + size_;
+  }
+  void endLine(const char* end) {
+    size_ = static_cast<size_t>(end - bytes_.get());
     if (size_ >= handOnSize_)
       handOn();
   }

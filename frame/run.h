@@ -54,9 +54,13 @@ std::u32string_view failureDescription(const Converter& converter, FailureKind k
 template <typename ConvertNote>
 std::optional<ConversionFailure> forEachNote(const ExchangeJob& job, RunState& state,
                                              ConvertNote convertNote) {
-  for (int64_t n = 1; n <= job.noteCount; ++n) {
+  // Held apart from the job: a step's writes through char pointers could otherwise be taken to
+  // change the job, which would then be read again for every note.
+  const int16_t* const codes = job.noteCodes.data();
+  const int64_t count = job.noteCount;
+  for (int64_t n = 1; n <= count; ++n) {
     state.noteNumber = n;
-    if (std::optional<ConversionFailure> refusal = convertNote(n, splitNoteCode(job.noteCodes[n])))
+    if (std::optional<ConversionFailure> refusal = convertNote(n, splitNoteCode(codes[n])))
       return refusal;
   }
   state.noteNumber = int64_t{job.noteCount} + 1;

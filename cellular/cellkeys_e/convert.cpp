@@ -57,7 +57,8 @@ struct CellKeys {
   bool rest = false;  // a rest changes nothing
   int letter = -1;    // in kSharpLetters, or -1
   bool sharp = false;
-  int octave = -1;  // the digit that is the second character of the note name, or -1
+  int octave = -1;       // the digit that is the second character of the note name, or -1
+  size_t mostBytes = 0;  // the most a line of the cell takes, change keys aside
 };
 
 void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string_view noteName) {
@@ -89,6 +90,9 @@ CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table, fram
   }
   keys.tailBytes += "\r\n";
   makeChangeState(keys, cell.keyName, table.noteName(note.pitchIndex));
+  // Two labels of four bytes written, and the "(" between them.
+  keys.mostBytes = 9 + keys.headBytes.size() +
+                   static_cast<size_t>(keys.moreRepeats) * keyBytes.size() + keys.tailBytes.size();
   return keys;
 }
 
@@ -145,6 +149,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
 
   const frame::KeyTable& table = input.table;
   const ChangeKey restClosing = changeKey(table.keyText(0, frame::kSixteenth));
+  // The most the change keys add to a line: the half-step key and two octave keys.
+  const size_t changeKeysBytes = halfStepKey.bytes.size() + 2 * octaveKey.bytes.size();
   frame::CellMemo<CellKeys> madeKeys;
   HandsetState handset;
   int64_t position = 1;
@@ -156,22 +162,25 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
             [&](const frame::KeyCell& made) { return cellKeys(made, table, note, restClosing); });
         if (keys.missing)
           return frame::noteOutOfRange(n);
-        text.appendLabeled(n, 3, "(");
-        text.appendLabeled(position, 3, keys.headBytes);
+        char* out = text.startLine(keys.mostBytes + changeKeysBytes);
+        out = frame::writeLabel(out, n, 3);
+        *out++ = '(';
+        out = frame::writeLabel(out, position, 3);
+        out = frame::writeBytes(out, keys.headBytes);
         position += keys.keyPresses;
         if (!keys.rest) {
           if (takesHalfStep(handset, keys)) {
-            text.appendEncoded(halfStepKey.bytes);
+            out = frame::writeBytes(out, halfStepKey.bytes);
             position += halfStepKey.presses;
           }
           for (int press = octaveKeyPresses(handset, keys); press > 0; --press) {
-            text.appendEncoded(octaveKey.bytes);
+            out = frame::writeBytes(out, octaveKey.bytes);
             position += octaveKey.presses;
           }
         }
         for (int more = 0; more < keys.moreRepeats; ++more)
-          text.appendEncoded(std::string_view(keys.headBytes).substr(kHeadMark.size()));
-        text.appendEncoded(keys.tailBytes);
+          out = frame::writeBytes(out, std::string_view(keys.headBytes).substr(kHeadMark.size()));
+        text.endLine(frame::writeBytes(out, keys.tailBytes));
         position += keys.tailPresses;
         if (position > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);

@@ -103,6 +103,14 @@ LineEnds makeLineEnds() {
   return ends;
 }
 
+// What the notes of one cell need: the first characters of the key text, which decide the
+// repeat marker, and what follows the label without the marker and with it.
+struct NoteCell {
+  frame::ShortText head;
+  std::string body;
+  std::string markedBody;
+};
+
 // Presses of " [0]" that move the setting from `current` to `wanted`.
 int16_t lengthPresses(int current, int wanted) {
   const int size = static_cast<int>(kLengthPressTable.size());
@@ -116,14 +124,11 @@ int16_t lengthPresses(int current, int wanted) {
 std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
   const std::string repeatMarker = frame::encodeShiftJis(kRepeatMarker);
-  const auto body = [](const frame::KeyCell& cell) {
-    return "=" + frame::encodeShiftJis(cell.keyText);
+  const auto noteCell = [&](const frame::KeyCell& cell) {
+    const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
+    return NoteCell{frame::firstThree(cell.keyText), "=" + keyBytes, "=" + repeatMarker + keyBytes};
   };
-  const auto markedBody = [&](const frame::KeyCell& cell) {
-    return "=" + repeatMarker + frame::encodeShiftJis(cell.keyText);
-  };
-  frame::CellMemo<std::string> bodies;
-  frame::CellMemo<std::string> markedBodies;
+  frame::CellMemo<NoteCell> noteCells;
   const LineEnds lineEnds = makeLineEnds();
   int setting = kStartSetting;
   frame::ShortText previousHead = frame::firstThree(U"");  // none yet: the empty text's
@@ -134,14 +139,12 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       presses = lengthPresses(setting, length.value);
       setting = length.value;
     }
-    const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
-    const frame::ShortText head = frame::firstThree(cell.keyText);
-    const bool repeated = head == previousHead;
-    text.appendLabeled(n, 3,
-                       repeated ? frame::cellMemo(markedBodies, note, cell, markedBody)
-                                : frame::cellMemo(bodies, note, cell, body));
+    const NoteCell& cell = frame::cellMemo(
+        noteCells, note, input.table.cell(note.pitchIndex, note.lengthIndex), noteCell);
+    const bool repeated = cell.head == previousHead;
+    text.appendLabeled(n, 3, repeated ? cell.markedBody : cell.body);
     text.appendEncoded(lineEnds[presses][length.dots]);
-    previousHead = head;
+    previousHead = cell.head;
     // A dotted note leaves the handset set one length shorter.
     if (length.dots != kUndotted)
       setting *= 2;
