@@ -233,11 +233,16 @@ FileContent readWholeFile(const std::u32string& path) {
     content.failure = FailureKind::kPermissionDenied;
     return content;
   }
-  if (info.st_size > 0)
-    content.bytes.reserve(static_cast<size_t>(info.st_size));
-  char chunk[65536];
+  // The bytes go straight into the content, sized as the file is; a file that grows meanwhile
+  // goes on in chunks.
+  std::string& bytes = content.bytes;
+  bytes.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+  size_t size = 0;
   for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
+    char chunk[4096];
+    const bool full = size == bytes.size();
+    ssize_t got =
+        full ? read(fd, chunk, sizeof chunk) : read(fd, &bytes[size], bytes.size() - size);
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0) {
@@ -246,8 +251,11 @@ FileContent readWholeFile(const std::u32string& path) {
     }
     if (got == 0)
       break;
-    content.bytes.append(chunk, static_cast<size_t>(got));
+    if (full)
+      bytes.append(chunk, static_cast<size_t>(got));
+    size += static_cast<size_t>(got);
   }
+  bytes.resize(size);
   close(fd);
   return content;
 }
