@@ -47,9 +47,10 @@ void forEachLine(Text text, Take take) {
 
 ProfileLine classifyProfileLine(std::u32string_view line) {
   std::u32string_view content = trim(line);
-  size_t close = content.rfind(U']');
-  if (!content.empty() && content.front() == U'[' && close != std::u32string_view::npos)
-    return {ProfileLine::kSection, trim(content.substr(1, close - 1)), {}};
+  if (!content.empty() && content.front() == U'[') {
+    if (size_t close = content.rfind(U']'); close != std::u32string_view::npos)
+      return {ProfileLine::kSection, trim(content.substr(1, close - 1)), {}};
+  }
   size_t equals = line.find(U'=');
   if (equals == std::u32string_view::npos)
     return {content.empty() ? ProfileLine::kBlank : ProfileLine::kOther, {}, {}};
@@ -147,8 +148,10 @@ Profile::Span appendText(std::u32string& text, std::u32string_view part, bool lo
   return span;
 }
 
-std::optional<size_t> findEntry(const Profile& profile, size_t section, std::u32string_view key) {
-  return findItem(profile.entrySlots, nameHash(key, section), [&](size_t item) {
+// `hash` is nameHash(key, section).
+std::optional<size_t> findEntry(const Profile& profile, size_t section, std::u32string_view key,
+                                uint32_t hash) {
+  return findItem(profile.entrySlots, hash, [&](size_t item) {
     const Profile::Entry& entry = profile.entries[item];
     return entry.section == section && sameName(spanText(profile, entry.key), key);
   });
@@ -161,11 +164,11 @@ size_t addSection(Profile& profile, std::u32string_view section) {
   return profile.sections.size() - 1;
 }
 
-void addEntry(Profile& profile, size_t section, std::u32string_view key,
-              std::u32string_view value) {
+void addEntry(Profile& profile, size_t section, std::u32string_view key, std::u32string_view value,
+              uint32_t hash) {
   const Profile::Span keySpan = appendText(profile.text, key, true);
   profile.entries.push_back({section, keySpan, appendText(profile.text, value, false)});
-  addItem(profile.entrySlots, profile.entries.size(), nameHash(key, section),
+  addItem(profile.entrySlots, profile.entries.size(), hash,
           [&](size_t item) { return entryHash(profile, profile.entries[item]); });
 }
 
@@ -209,9 +212,10 @@ Profile parseProfile(std::string_view bytes) {
       section = findProfileSection(profile, line.name)
                     ? std::nullopt
                     : std::optional(addSection(profile, line.name));
-    } else if (line.kind == ProfileLine::kKey && section &&
-               !findEntry(profile, *section, line.name)) {
-      addEntry(profile, *section, line.name, line.value);
+    } else if (line.kind == ProfileLine::kKey && section) {
+      const uint32_t hash = nameHash(line.name, *section);
+      if (!findEntry(profile, *section, line.name, hash))
+        addEntry(profile, *section, line.name, line.value, hash);
     }
   });
   return profile;
@@ -228,7 +232,7 @@ std::optional<std::u32string_view> findProfileValue(const Profile& profile,
 
 std::optional<std::u32string_view> findProfileValue(const Profile& profile, size_t section,
                                                     std::u32string_view key) {
-  const std::optional<size_t> entry = findEntry(profile, section, key);
+  const std::optional<size_t> entry = findEntry(profile, section, key, nameHash(key, section));
   if (!entry)
     return std::nullopt;
   return spanText(profile, profile.entries[*entry].value);
@@ -243,10 +247,11 @@ void setProfileValue(Profile& profile, std::u32string_view section, std::u32stri
                      std::u32string_view value) {
   const std::optional<size_t> found = findProfileSection(profile, section);
   const size_t place = found ? *found : addSection(profile, section);
-  if (const std::optional<size_t> entry = findEntry(profile, place, key))
+  const uint32_t hash = nameHash(key, place);
+  if (const std::optional<size_t> entry = findEntry(profile, place, key, hash))
     profile.entries[*entry].value = appendText(profile.text, value, false);
   else
-    addEntry(profile, place, key, value);
+    addEntry(profile, place, key, value, hash);
 }
 
 std::u32string profileText(const Profile& profile, std::u32string_view section,
