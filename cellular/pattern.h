@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cellular/cellkeys_d/digit_scan.h"
 #include "frame/run.h"
 
 namespace cellular {
@@ -32,9 +33,10 @@ struct PatternRules {
 
 // The conversion step shared by these handsets: read the move key and the note limit, run
 // the finest-length check, then one labelled line per note, failing at a missing key or
-// when the counter passes the limit.
-std::optional<frame::ConversionFailure> convertByPattern(const PatternRules& rules,
-                                                         const frame::StepInput& input,
+// when the counter passes the limit. Made for each handset's rules below, so that what the
+// rules fix is fixed in the code.
+template <const PatternRules& rules>
+std::optional<frame::ConversionFailure> convertByPattern(const frame::StepInput& input,
                                                          frame::ResultText& text,
                                                          frame::RunState& state);
 
@@ -46,5 +48,49 @@ int64_t closingBracketsOf(int lengthIndex, std::u32string_view keyText);
 
 // The first three characters of a key text, to meet the last three of the previous line.
 std::u32string_view firstThreeChars(std::u32string_view keyText);
+
+// Lines labelled by the position in eighth notes, two characters wide.
+inline constexpr PatternRules kRulesA = {
+    .bufferLength = 64,
+    .labelWidth = 2,
+    .labelByNoteNumber = false,
+    .advance = eighthsOf,
+    .limitOffset = 1,
+    .moveKeyProbe = firstThreeChars,
+    .keyTextMark = nullptr,
+};
+
+// Lines labelled by the note number, three characters wide; dotted notes take two slots.
+inline constexpr PatternRules kRulesB = {
+    .bufferLength = 1024,
+    .labelWidth = 3,
+    .labelByNoteNumber = true,
+    .advance = slotsOf,
+    .limitOffset = 1,
+    .moveKeyProbe = firstThreeChars,
+    .keyTextMark = nullptr,
+};
+
+// Lines labelled by the number of the note's first key press; the limit counts key presses.
+inline constexpr PatternRules kRulesC = {
+    .bufferLength = 1024,
+    .labelWidth = 2,
+    .labelByNoteNumber = false,
+    .advance = closingBracketsOf,
+    .limitOffset = 0,
+    .moveKeyProbe = firstThreeChars,
+    .keyTextMark = nullptr,
+};
+
+// As kRulesC, with the move key placed by the previous digit key.
+inline constexpr PatternRules kRulesD = {
+    .bufferLength = 1024,
+    .labelWidth = 2,
+    .labelByNoteNumber = false,
+    .advance = closingBracketsOf,
+    .limitOffset = 0,
+    .moveKeyProbe = secondChar,
+    .keyTextMark = lastDigitKey,
+};
 
 }  // namespace cellular

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "cellular/pattern.h"
-
 namespace cellular {
 
 // The second character of a key text, to meet the previous digit key; empty for a shorter
