@@ -44,11 +44,12 @@ enum LengthIndex : int {
 struct NoteParts {
   int pitchIndex;
   int lengthIndex;
+  int code;  // the code split, which for a note in the table is its cell's place
 };
 
 // Truncating division; the remainder takes the sign of the code (-1 gives pitch 0, length -1).
 inline NoteParts splitNoteCode(int code) {
-  return {code / kLengthsPerPitch, code % kLengthsPerPitch};
+  return {code / kLengthsPerPitch, code % kLengthsPerPitch, code};
 }
 
 // "1", "2", "2f", ... for length indexes 0 to 9.
@@ -86,6 +87,13 @@ struct KeyTable {
       fail(FailureKind::kSubscriptOutOfRange);
     return cells[cellPlace(pitchIndex, lengthIndex)];
   }
+  // The cell of a note as splitNoteCode gives it: the code alone tells whether it lies in the
+  // table, with pitch and length index both in range.
+  const KeyCell& cell(NoteParts note) const {
+    if (static_cast<unsigned>(note.code) >= kCellCount)
+      fail(FailureKind::kSubscriptOutOfRange);
+    return cells[static_cast<size_t>(note.code)];
+  }
   std::u32string_view keyText(int pitchIndex, int lengthIndex) const {
     return cell(pitchIndex, lengthIndex).keyText;
   }
@@ -107,7 +115,7 @@ struct CellMemo {
 // caller has looked up (and so has checked the note lies in the table).
 template <typename T, typename Make>
 const T& cellMemo(CellMemo<T>& memo, NoteParts note, const KeyCell& cell, Make make) {
-  const T*& found = memo.found[cellPlace(note.pitchIndex, note.lengthIndex)];
+  const T*& found = memo.found[static_cast<size_t>(note.code)];
   if (!found)
     found = &memo.made.emplace_back(make(cell));
   return *found;

@@ -72,8 +72,9 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
     keys.octave = static_cast<int>(noteName[1] - U'0');
 }
 
-CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table, frame::NoteParts note,
-                  const ChangeKey& restClosing) {
+// Made once a cell, and kept out of the note loop.
+[[gnu::noinline]] CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table,
+                                    frame::NoteParts note, const ChangeKey& restClosing) {
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
@@ -158,7 +159,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
         const CellKeys& keys = frame::cellMemo(
-            madeKeys, note, table.cell(note.pitchIndex, note.lengthIndex),
+            madeKeys, note, table.cell(note),
             [&](const frame::KeyCell& made) { return cellKeys(made, table, note, restClosing); });
         if (keys.missing)
           return frame::noteOutOfRange(n);

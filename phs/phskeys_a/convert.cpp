@@ -46,7 +46,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   NoteLineBodies bodies;
   int64_t position = 1;
   frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
-    const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
+    const frame::KeyCell& cell = input.table.cell(note);
     appendNoteLine(text, position, bodies, note, cell);
     position += cell.keyText.size() / kCharactersPerPosition;
     return std::optional<frame::ConversionFailure>();

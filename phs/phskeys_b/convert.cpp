@@ -56,7 +56,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
+        const frame::KeyCell& cell = input.table.cell(note);
         if (cell.keyText == frame::kMissingKeyText)
           return missingKey(n);
         if (n > noteLimit)

@@ -139,8 +139,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       presses = lengthPresses(setting, length.value);
       setting = length.value;
     }
-    const NoteCell& cell = frame::cellMemo(
-        noteCells, note, input.table.cell(note.pitchIndex, note.lengthIndex), noteCell);
+    const NoteCell& cell = frame::cellMemo(noteCells, note, input.table.cell(note), noteCell);
     const bool repeated = cell.head == previousHead;
     text.appendLabeled(n, 3, repeated ? cell.markedBody : cell.body);
     text.appendEncoded(lineEnds[presses][length.dots]);

@@ -32,7 +32,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   return frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const frame::KeyCell& cell = input.table.cell(note.pitchIndex, note.lengthIndex);
+        const frame::KeyCell& cell = input.table.cell(note);
         if (cell.keyText == frame::kMissingKeyText)
           frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
         appendNoteLine(text, n, bodies, note, cell);
