@@ -44,6 +44,38 @@ inline void copyBytes(char* out, std::string_view bytes) {
   }
 }
 
+// The most bytes a line piece is copied in at once, and the room kept behind every piece and
+// behind the end of a result text for it.
+inline constexpr size_t kPieceMoveSize = 64;
+
+// Bytes of a line that a step makes once and writes many times, kept with room behind them:
+// a piece of up to kPieceMoveSize bytes is copied in one fixed-size move, without a branch on
+// its length, which varies from note to note where it would be mispredicted.
+class LinePiece {
+ public:
+  LinePiece() : LinePiece(std::string_view()) {}
+  explicit LinePiece(std::string_view bytes)
+      : bytes_(bytes.size() + kPieceMoveSize, '\0'), size_(bytes.size()) {
+    if (size_ > 0)
+      std::memcpy(bytes_.data(), bytes.data(), size_);
+  }
+  const char* data() const { return bytes_.data(); }
+  size_t size() const { return size_; }
+  std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::string bytes_;  // the piece and the room behind it
+  size_t size_;
+};
+
+// Writes `piece` where kPieceMoveSize bytes from `out` may be written; returns its end.
+inline char* writePiece(char* out, const LinePiece& piece) {
+  std::memcpy(out, piece.data(), kPieceMoveSize);
+  if (piece.size() > kPieceMoveSize) [[unlikely]]
+    std::memcpy(out + kPieceMoveSize, piece.data() + kPieceMoveSize, piece.size() - kPieceMoveSize);
+  return out + piece.size();
+}
+
 // Writes a line label as appendLineLabel does (see text.h), for a number from 0 and a width of
 // 1 to 3: four bytes are written, of which the label takes `width`. Returns the label's end.
 inline char* writeLabel(char* out, int64_t number, int width) {
@@ -78,9 +110,23 @@ class ResultText {
   }
 
   // A line label as appendLineLabel writes it (see text.h).
-  void appendLabel(int64_t number, int width) { appendLabeled(number, width, {}); }
+  void appendLabel(int64_t number, int width) { appendLabeled(number, width, std::string_view()); }
 
-  // A line label and the text in Shift_JIS that follows it, the usual note line.
+  // A line piece, as writePiece writes it.
+  void appendPiece(const LinePiece& piece) { endLine(writePiece(startLine(piece.size()), piece)); }
+
+  // A line label and a line piece after it, the usual note line.
+  void appendLabeled(int64_t number, int width, const LinePiece& piece) {
+    if (number < 0 || width < 1 || width > 3) {
+      appendOtherLabel(number, width);
+      appendEncoded(piece.view());
+      return;
+    }
+    char* const out = startLine(4 + piece.size());
+    endLine(writePiece(writeLabel(out, number, width), piece));
+  }
+
+  // A line label and the text in Shift_JIS that follows it.
   void appendLabeled(int64_t number, int width, std::string_view bytes) {
     if (number < 0 || width < 1 || width > 3) {
       appendOtherLabel(number, width);
@@ -92,9 +138,9 @@ class ResultText {
   }
 
   // A piece of at most `size` bytes written in place: the caller writes it from the pointer
-  // returned, with writeLabel and writeBytes, and hands its end to endLine.
+  // returned, with writeLabel, writeBytes and writePiece, and hands its end to endLine.
   char* startLine(size_t size) {
-    makeRoom(size);
+    makeRoom(size + kPieceMoveSize);
     return bytes_.get() + size_;
   }
   void endLine(const char* end) {

@@ -26,11 +26,11 @@ inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_vie
 }
 
 // What follows the label of a note line: "=", the keys in Shift_JIS, CR LF.
-inline std::string noteLineBody(const frame::KeyCell& cell) {
-  return "=" + frame::encodeShiftJis(cell.keyText) + "\r\n";
+inline frame::LinePiece noteLineBody(const frame::KeyCell& cell) {
+  return frame::LinePiece("=" + frame::encodeShiftJis(cell.keyText) + "\r\n");
 }
 
-using NoteLineBodies = frame::CellMemo<std::string>;
+using NoteLineBodies = frame::CellMemo<frame::LinePiece>;
 
 // The note line of `note` (whose cell is `cell`) appended to the result, its body made once
 // per cell in `bodies`.

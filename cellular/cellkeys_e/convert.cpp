@@ -26,12 +26,12 @@ struct HandsetState {
 // it. Every piece of a line ends with a blank, so the presses of a line are the sum of its
 // pieces' presses.
 struct ChangeKey {
-  std::string bytes;
+  frame::LinePiece bytes;
   int64_t presses;
 };
 
 ChangeKey changeKey(std::u32string_view keyText) {
-  return {frame::encodeShiftJis(keyText), noteKeyPresses(keyText)};
+  return {frame::LinePiece(frame::encodeShiftJis(keyText)), noteKeyPresses(keyText)};
 }
 
 // A key text repeated for the further sixteenth steps is kept written out up to this size; a
@@ -49,10 +49,11 @@ constexpr std::string_view kHeadMark = ")= ";
 // change keys depend on: the letter of the key name, its sharpness, and the octave of the row.
 struct CellKeys {
   bool missing = false;
-  std::string headBytes;
+  frame::LinePiece headBytes;
   int64_t keyPresses = 0;
-  int moreRepeats = 0;  // further repeats of the key text not written out in tailBytes
-  std::string tailBytes;
+  int moreRepeats = 0;        // further repeats of the key text not written out in tailBytes
+  frame::LinePiece keyBytes;  // the key text, where it is repeated so
+  frame::LinePiece tailBytes;
   int64_t tailPresses = 0;
   bool rest = false;  // a rest changes nothing
   int letter = -1;    // in kSharpLetters, or -1
@@ -78,22 +79,26 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
-  keys.headBytes = std::string(kHeadMark) + keyBytes;
+  keys.headBytes = frame::LinePiece(std::string(kHeadMark) + keyBytes);
   keys.keyPresses = noteKeyPresses(cell.keyText);
+  std::string tail;
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
     keys.moreRepeats = repeats - 1;
     if (static_cast<size_t>(keys.moreRepeats) * keyBytes.size() <= kLongestRepeats) {
       for (; keys.moreRepeats > 0; --keys.moreRepeats)
-        keys.tailBytes += keyBytes;
+        tail += keyBytes;
+    } else {
+      keys.keyBytes = frame::LinePiece(keyBytes);
     }
-    keys.tailBytes += restClosing.bytes;
+    tail += restClosing.bytes.view();
     keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
   }
-  keys.tailBytes += "\r\n";
+  tail += "\r\n";
+  keys.tailBytes = frame::LinePiece(tail);
   makeChangeState(keys, cell.keyName, table.noteName(note.pitchIndex));
   // Two labels of four bytes written, and the "(" between them.
   keys.mostBytes = 9 + keys.headBytes.size() +
-                   static_cast<size_t>(keys.moreRepeats) * keyBytes.size() + keys.tailBytes.size();
+                   static_cast<size_t>(keys.moreRepeats) * keyBytes.size() + tail.size();
   return keys;
 }
 
@@ -167,21 +172,21 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         out = frame::writeLabel(out, n, 3);
         *out++ = '(';
         out = frame::writeLabel(out, position, 3);
-        out = frame::writeBytes(out, keys.headBytes);
+        out = frame::writePiece(out, keys.headBytes);
         position += keys.keyPresses;
         if (!keys.rest) {
           if (takesHalfStep(handset, keys)) {
-            out = frame::writeBytes(out, halfStepKey.bytes);
+            out = frame::writePiece(out, halfStepKey.bytes);
             position += halfStepKey.presses;
           }
           for (int press = octaveKeyPresses(handset, keys); press > 0; --press) {
-            out = frame::writeBytes(out, octaveKey.bytes);
+            out = frame::writePiece(out, octaveKey.bytes);
             position += octaveKey.presses;
           }
         }
         for (int more = 0; more < keys.moreRepeats; ++more)
-          out = frame::writeBytes(out, std::string_view(keys.headBytes).substr(kHeadMark.size()));
-        text.endLine(frame::writeBytes(out, keys.tailBytes));
+          out = frame::writePiece(out, keys.keyBytes);
+        text.endLine(frame::writePiece(out, keys.tailBytes));
         position += keys.tailPresses;
         if (position > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);

@@ -89,15 +89,17 @@ NoteLength noteLength(int lengthIndex) {
 
 // What ends a line, by the presses that set the length and the dots: " [0]" for each press,
 // the dots, CR LF.
-using LineEnds = std::array<std::array<std::string, std::size(kDots)>, kMostLengthPresses + 1>;
+using LineEnds = std::array<std::array<frame::LinePiece, std::size(kDots)>, kMostLengthPresses + 1>;
 
 LineEnds makeLineEnds() {
   LineEnds ends;
   for (int presses = 0; presses <= kMostLengthPresses; ++presses) {
     for (size_t dots = 0; dots < std::size(kDots); ++dots) {
+      std::string end;
       for (int press = 0; press < presses; ++press)
-        ends[presses][dots] += kLengthPress;
-      ends[presses][dots].append(kDots[dots]).append("\r\n");
+        end += kLengthPress;
+      end.append(kDots[dots]).append("\r\n");
+      ends[presses][dots] = frame::LinePiece(end);
     }
   }
   return ends;
@@ -107,8 +109,8 @@ LineEnds makeLineEnds() {
 // repeat marker, and what follows the label without the marker and with it.
 struct NoteCell {
   frame::ShortText head;
-  std::string body;
-  std::string markedBody;
+  frame::LinePiece body;
+  frame::LinePiece markedBody;
 };
 
 // Presses of " [0]" that move the setting from `current` to `wanted`.
@@ -126,7 +128,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const std::string repeatMarker = frame::encodeShiftJis(kRepeatMarker);
   const auto noteCell = [&](const frame::KeyCell& cell) {
     const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
-    return NoteCell{frame::firstThree(cell.keyText), "=" + keyBytes, "=" + repeatMarker + keyBytes};
+    return NoteCell{frame::firstThree(cell.keyText), frame::LinePiece("=" + keyBytes),
+                    frame::LinePiece("=" + repeatMarker + keyBytes)};
   };
   frame::CellMemo<NoteCell> noteCells;
   const LineEnds lineEnds = makeLineEnds();
@@ -142,7 +145,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
     const NoteCell& cell = frame::cellMemo(noteCells, note, input.table.cell(note), noteCell);
     const bool repeated = cell.head == previousHead;
     text.appendLabeled(n, 3, repeated ? cell.markedBody : cell.body);
-    text.appendEncoded(lineEnds[presses][length.dots]);
+    text.appendPiece(lineEnds[presses][length.dots]);
     previousHead = cell.head;
     // A dotted note leaves the handset set one length shorter.
     if (length.dots != kUndotted)
