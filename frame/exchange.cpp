@@ -1,6 +1,8 @@
 #include "frame/exchange.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <span>
 
 #include "frame/failure.h"
@@ -52,6 +54,13 @@ class ItemReader {
     const char* const last = bytes_.data() + bytes_.size() - kRoom;
     size_t count = 0;
     while (count < codes.size() && at <= last) {
+      // Most codes the host writes are three digits and CR LF, taken without a branch on each
+      // digit.
+      if (const int code = threeDigitsAndCrLf(at); code >= 0) {
+        codes[count++] = static_cast<int16_t>(code);
+        at += 5;
+        continue;
+      }
       unsigned value = static_cast<unsigned char>(at[0]) - '0';
       if (value > 9)
         break;
@@ -102,6 +111,21 @@ class ItemReader {
       --end;
     skipDelimiter();
     return bytes_.substr(start, end - start);
+  }
+
+  // The value of three digits and CR LF at `at`, or -1 when the five bytes are otherwise.
+  static int threeDigitsAndCrLf(const char* at) {
+    uint32_t word;  // the first byte in the lowest bits
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+      word = __builtin_bswap32(word);
+    const uint32_t digits = word ^ 0x0D303030u;  // '0' to '9' as 0 to 9, CR as 0
+    // The high bit of every byte that is neither a digit nor, last, CR.
+    const uint32_t others = (((digits & 0x7F7F7F7Fu) + 0x76767676u) | digits) & 0x80808080u;
+    if (others != 0 || (digits >> 24) != 0 || at[4] != '\n')
+      return -1;
+    return static_cast<int>((digits & 0xFF) * 100 + (digits >> 8 & 0xFF) * 10 +
+                            (digits >> 16 & 0xFF));
   }
 
   static bool isDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }
