@@ -55,16 +55,16 @@ class LinePiece {
  public:
   LinePiece() : LinePiece(std::string_view()) {}
   explicit LinePiece(std::string_view bytes)
-      : bytes_(bytes.size() + kPieceMoveSize, '\0'), size_(bytes.size()) {
+      : bytes_(new char[bytes.size() + kPieceMoveSize]()), size_(bytes.size()) {
     if (size_ > 0)
-      std::memcpy(bytes_.data(), bytes.data(), size_);
+      std::memcpy(bytes_.get(), bytes.data(), size_);
   }
-  const char* data() const { return bytes_.data(); }
+  const char* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
-  std::string_view view() const { return {bytes_.data(), size_}; }
+  std::string_view view() const { return {bytes_.get(), size_}; }
 
  private:
-  std::string bytes_;  // the piece and the room behind it
+  std::unique_ptr<char[]> bytes_;  // the piece and the room behind it
   size_t size_;
 };
 
