@@ -16,9 +16,10 @@ constexpr std::u32string_view kBlank = U" ";
 // The five letters whose sharpness the handset remembers, in the order they are tested.
 constexpr std::u32string_view kSharpLetters = U"cdfga";
 
-// The handset's state while the melody is typed: all letters natural, octave 4.
+// The handset's state while the melody is typed: all letters natural, octave 4. Slot 0 of
+// `sharp` stands for the notes without one of the letters, so that every note has a slot.
 struct HandsetState {
-  std::array<bool, kSharpLetters.size()> sharp{};
+  std::array<bool, kSharpLetters.size() + 1> sharp{};
   int octave = 4;
 };
 
@@ -55,15 +56,14 @@ struct CellKeys {
   frame::LinePiece keyBytes;  // the key text, where it is repeated so
   frame::LinePiece tailBytes;
   int64_t tailPresses = 0;
-  bool rest = false;  // a rest changes nothing
-  int letter = -1;    // in kSharpLetters, or -1
+  int letter = -1;  // in kSharpLetters, or -1
   bool sharp = false;
   int octave = -1;       // the digit that is the second character of the note name, or -1
   size_t mostBytes = 0;  // the most a line of the cell takes, change keys aside
 };
 
 void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string_view noteName) {
-  keys.rest = frame::leftChars(keyName, 5) == U"kyufu";
+  // A rest changes nothing: "kyufu" has neither a letter nor an octave.
   if (!keyName.empty()) {
     const size_t letter = kSharpLetters.find(keyName.front());
     keys.letter = letter == std::u32string_view::npos ? -1 : static_cast<int>(letter);
@@ -102,22 +102,34 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
   return keys;
 }
 
-// Whether the note's sharpness differs from what the handset remembers for its letter, so
-// that the half-step key is pressed; the letter's state follows the note.
-bool takesHalfStep(HandsetState& handset, const CellKeys& keys) {
-  if (keys.letter < 0 || keys.sharp == handset.sharp[keys.letter])
-    return false;
-  handset.sharp[keys.letter] = keys.sharp;
-  return true;
+// Which change keys a note takes varies from note to note, so they are found without
+// branches, which would be mispredicted.
+
+// 1 when the note's sharpness differs from what the handset remembers for its letter, so that
+// the half-step key is pressed, else 0; the letter's state follows the note.
+int halfStepPresses(HandsetState& handset, const CellKeys& keys) {
+  bool& remembered = handset.sharp[static_cast<size_t>(keys.letter + 1)];
+  const int presses = (keys.letter >= 0) & (remembered != keys.sharp);
+  remembered = keys.sharp;
+  return presses;
 }
+
+// octavePresses for the octaves 0 to 9 that a note name's digit gives.
+constexpr auto kOctavePresses = [] {
+  std::array<std::array<int, 10>, 10> presses{};
+  for (int from = 0; from < 10; ++from) {
+    for (int to = 0; to < 10; ++to)
+      presses[from][to] = from >= 3 && from <= 5 && to >= 3 && to <= 5 ? (to - from + 3) % 3 : 0;
+  }
+  return presses;
+}();
 
 // Presses of the octave key that bring the selector to the note's octave; the selector then
 // stands on it. A row without an octave (the rests) leaves the selector alone.
 int octaveKeyPresses(HandsetState& handset, const CellKeys& keys) {
-  if (keys.octave < 0 || keys.octave == handset.octave)
-    return 0;
-  int presses = octavePresses(handset.octave, keys.octave);
-  handset.octave = keys.octave;
+  const bool hasOctave = keys.octave >= 0;
+  const int presses = hasOctave ? kOctavePresses[handset.octave][keys.octave] : 0;
+  handset.octave = hasOctave ? keys.octave : handset.octave;
   return presses;
 }
 
@@ -174,16 +186,15 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         out = frame::writeLabel(out, position, 3);
         out = frame::writePiece(out, keys.headBytes);
         position += keys.keyPresses;
-        if (!keys.rest) {
-          if (takesHalfStep(handset, keys)) {
-            out = frame::writePiece(out, halfStepKey.bytes);
-            position += halfStepKey.presses;
-          }
-          for (int press = octaveKeyPresses(handset, keys); press > 0; --press) {
-            out = frame::writePiece(out, octaveKey.bytes);
-            position += octaveKey.presses;
-          }
-        }
+        // The change keys are written whether pressed or not; the line takes those pressed.
+        const int halfSteps = halfStepPresses(handset, keys);
+        frame::writePiece(out, halfStepKey.bytes);
+        out += static_cast<size_t>(halfSteps) * halfStepKey.bytes.size();
+        position += halfSteps * halfStepKey.presses;
+        const int octaveSteps = octaveKeyPresses(handset, keys);
+        frame::writePiece(frame::writePiece(out, octaveKey.bytes), octaveKey.bytes);
+        out += static_cast<size_t>(octaveSteps) * octaveKey.bytes.size();
+        position += octaveSteps * octaveKey.presses;
         for (int more = 0; more < keys.moreRepeats; ++more)
           out = frame::writePiece(out, keys.keyBytes);
         text.endLine(frame::writePiece(out, keys.tailBytes));
