@@ -28,7 +28,10 @@ inline std::u32string_view rightChars(std::u32string_view text, size_t count) {
 struct ShortText {
   uint64_t firstTwo = 0;
   uint64_t lastAndCount = 0;
-  bool operator==(const ShortText&) const = default;
+  // Without a branch: the outcome changes from note to note.
+  bool operator==(const ShortText& other) const {
+    return ((firstTwo ^ other.firstTwo) | (lastAndCount ^ other.lastAndCount)) == 0;
+  }
 };
 inline ShortText firstThree(std::u32string_view text) {
   const auto at = [&](size_t i) -> uint64_t { return i < text.size() ? text[i] : 0; };

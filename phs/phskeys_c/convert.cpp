@@ -109,8 +109,7 @@ LineEnds makeLineEnds() {
 // repeat marker, and what follows the label without the marker and with it.
 struct NoteCell {
   frame::ShortText head;
-  frame::LinePiece body;
-  frame::LinePiece markedBody;
+  std::array<frame::LinePiece, 2> bodies;  // without the marker, with it
 };
 
 // Presses of " [0]" that move the setting from `current` to `wanted`.
@@ -128,8 +127,9 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const std::string repeatMarker = frame::encodeShiftJis(kRepeatMarker);
   const auto noteCell = [&](const frame::KeyCell& cell) {
     const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
-    return NoteCell{frame::firstThree(cell.keyText), frame::LinePiece("=" + keyBytes),
-                    frame::LinePiece("=" + repeatMarker + keyBytes)};
+    return NoteCell{
+        frame::firstThree(cell.keyText),
+        {frame::LinePiece("=" + keyBytes), frame::LinePiece("=" + repeatMarker + keyBytes)}};
   };
   frame::CellMemo<NoteCell> noteCells;
   const LineEnds lineEnds = makeLineEnds();
@@ -137,14 +137,12 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   frame::ShortText previousHead = frame::firstThree(U"");  // none yet: the empty text's
   frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
     const NoteLength length = noteLength(note.lengthIndex);
-    int16_t presses = 0;
-    if (length.value != setting) {
-      presses = lengthPresses(setting, length.value);
-      setting = length.value;
-    }
+    // The length the handset is set to already takes no presses.
+    const int16_t presses = lengthPresses(setting, length.value);
+    setting = length.value;
     const NoteCell& cell = frame::cellMemo(noteCells, note, input.table.cell(note), noteCell);
     const bool repeated = cell.head == previousHead;
-    text.appendLabeled(n, 3, repeated ? cell.markedBody : cell.body);
+    text.appendLabeled(n, 3, cell.bodies[repeated]);
     text.appendPiece(lineEnds[presses][length.dots]);
     previousHead = cell.head;
     // A dotted note leaves the handset set one length shorter.
