@@ -30,6 +30,23 @@ void ResultText::appendOtherLabel(int64_t number, int width) {
   append(label);
 }
 
+LinePiece LinePieces::add(std::string_view bytes) {
+  // Pieces are a few bytes long; a block takes a few hundred of them.
+  constexpr size_t kBlockSize = 16 * 1024;
+  if (bytes.size() > left_) {
+    const size_t size = std::max(kBlockSize, bytes.size());
+    blocks_.emplace_back(new char[size + kPieceMoveSize]());
+    free_ = blocks_.back().get();
+    left_ = size;
+  }
+  if (!bytes.empty())
+    std::memcpy(free_, bytes.data(), bytes.size());
+  const LinePiece piece(free_, bytes.size());
+  free_ += bytes.size();
+  left_ -= bytes.size();
+  return piece;
+}
+
 void ResultText::grow(size_t more) {
   const size_t capacity = std::max({size_ + more, 2 * capacity_, blockSize_ + 64});
   std::unique_ptr<char[]> bytes(new char[capacity]);

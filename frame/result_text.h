@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace frame {
 
@@ -48,24 +49,35 @@ inline void copyBytes(char* out, std::string_view bytes) {
 // behind the end of a result text for it.
 inline constexpr size_t kPieceMoveSize = 64;
 
-// Bytes of a line that a step makes once and writes many times, kept with room behind them:
-// a piece of up to kPieceMoveSize bytes is copied in one fixed-size move, without a branch on
-// its length, which varies from note to note where it would be mispredicted.
+// Bytes of a line that a step makes once and writes many times, kept in LinePieces with room
+// behind them: a piece of up to kPieceMoveSize bytes is copied in one fixed-size move, without
+// a branch on its length, which varies from note to note where it would be mispredicted.
 class LinePiece {
  public:
-  LinePiece() : LinePiece(std::string_view()) {}
-  explicit LinePiece(std::string_view bytes)
-      : bytes_(new char[bytes.size() + kPieceMoveSize]()), size_(bytes.size()) {
-    if (size_ > 0)
-      std::memcpy(bytes_.get(), bytes.data(), size_);
-  }
-  const char* data() const { return bytes_.get(); }
+  LinePiece() = default;  // empty
+  const char* data() const { return data_; }
   size_t size() const { return size_; }
-  std::string_view view() const { return {bytes_.get(), size_}; }
+  std::string_view view() const { return {data_, size_}; }
 
  private:
-  std::unique_ptr<char[]> bytes_;  // the piece and the room behind it
-  size_t size_;
+  friend class LinePieces;
+  LinePiece(const char* data, size_t size) : data_(data), size_(size) {}
+
+  static constexpr char kNone[kPieceMoveSize] = {};
+  const char* data_ = kNone;
+  size_t size_ = 0;
+};
+
+// The line pieces of a run, side by side in blocks, so that the pieces a note uses lie close
+// together; each block ends with room for the move past its last piece.
+class LinePieces {
+ public:
+  LinePiece add(std::string_view bytes);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  size_t left_ = 0;  // bytes left in the last block, its room at the end aside
 };
 
 // Writes `piece` where kPieceMoveSize bytes from `out` may be written; returns its end.

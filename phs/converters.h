@@ -25,18 +25,20 @@ inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_vie
   line += frame::kCrLf;
 }
 
-// What follows the label of a note line: "=", the keys in Shift_JIS, CR LF.
-inline frame::LinePiece noteLineBody(const frame::KeyCell& cell) {
-  return frame::LinePiece("=" + frame::encodeShiftJis(cell.keyText) + "\r\n");
-}
-
-using NoteLineBodies = frame::CellMemo<frame::LinePiece>;
+// What follows the labels of note lines, made once per cell: "=", the keys in Shift_JIS, CR LF.
+struct NoteLineBodies {
+  frame::LinePieces pieces;
+  frame::CellMemo<frame::LinePiece> cells;
+};
 
 // The note line of `note` (whose cell is `cell`) appended to the result, its body made once
 // per cell in `bodies`.
 inline void appendNoteLine(frame::ResultText& text, int64_t label, NoteLineBodies& bodies,
                            frame::NoteParts note, const frame::KeyCell& cell) {
-  text.appendLabeled(label, 3, frame::cellMemo(bodies, note, cell, noteLineBody));
+  text.appendLabeled(label, 3,
+                     frame::cellMemo(bodies.cells, note, cell, [&](const frame::KeyCell& made) {
+                       return bodies.pieces.add("=" + frame::encodeShiftJis(made.keyText) + "\r\n");
+                     }));
 }
 
 extern const frame::Converter kPhskeysA;

@@ -31,8 +31,8 @@ struct ChangeKey {
   int64_t presses;
 };
 
-ChangeKey changeKey(std::u32string_view keyText) {
-  return {frame::LinePiece(frame::encodeShiftJis(keyText)), noteKeyPresses(keyText)};
+ChangeKey changeKey(std::u32string_view keyText, frame::LinePieces& pieces) {
+  return {pieces.add(frame::encodeShiftJis(keyText)), noteKeyPresses(keyText)};
 }
 
 // A key text repeated for the further sixteenth steps is kept written out up to this size; a
@@ -75,11 +75,12 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
 
 // Made once a cell, and kept out of the note loop.
 [[gnu::noinline]] CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table,
-                                    frame::NoteParts note, const ChangeKey& restClosing) {
+                                    frame::NoteParts note, const ChangeKey& restClosing,
+                                    frame::LinePieces& pieces) {
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
-  keys.headBytes = frame::LinePiece(std::string(kHeadMark) + keyBytes);
+  keys.headBytes = pieces.add(std::string(kHeadMark) + keyBytes);
   keys.keyPresses = noteKeyPresses(cell.keyText);
   std::string tail;
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
@@ -88,13 +89,13 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
       for (; keys.moreRepeats > 0; --keys.moreRepeats)
         tail += keyBytes;
     } else {
-      keys.keyBytes = frame::LinePiece(keyBytes);
+      keys.keyBytes = pieces.add(keyBytes);
     }
     tail += restClosing.bytes.view();
     keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
   }
   tail += "\r\n";
-  keys.tailBytes = frame::LinePiece(tail);
+  keys.tailBytes = pieces.add(tail);
   makeChangeState(keys, cell.keyName, table.noteName(note.pitchIndex));
   // Two labels of four bytes written, and the "(" between them.
   keys.mostBytes = 9 + keys.headBytes.size() +
@@ -158,15 +159,18 @@ int64_t noteKeyPresses(std::u32string_view keys) {
 
 std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
+  frame::LinePieces pieces;
   const ChangeKey halfStepKey = changeKey(
-      frame::profileText(input.profile, kHalfStepKey, kBufferLength) + std::u32string(kBlank));
+      frame::profileText(input.profile, kHalfStepKey, kBufferLength) + std::u32string(kBlank),
+      pieces);
   const ChangeKey octaveKey = changeKey(
-      frame::profileText(input.profile, kOctaveKey, kBufferLength) + std::u32string(kBlank));
+      frame::profileText(input.profile, kOctaveKey, kBufferLength) + std::u32string(kBlank),
+      pieces);
   const int64_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   frame::finestLengthCheck(input.job);
 
   const frame::KeyTable& table = input.table;
-  const ChangeKey restClosing = changeKey(table.keyText(0, frame::kSixteenth));
+  const ChangeKey restClosing = changeKey(table.keyText(0, frame::kSixteenth), pieces);
   // The most the change keys add to a line: the half-step key and two octave keys.
   const size_t changeKeysBytes = halfStepKey.bytes.size() + 2 * octaveKey.bytes.size();
   frame::CellMemo<CellKeys> madeKeys;
@@ -175,9 +179,10 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   return frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const CellKeys& keys = frame::cellMemo(
-            madeKeys, note, table.cell(note),
-            [&](const frame::KeyCell& made) { return cellKeys(made, table, note, restClosing); });
+        const CellKeys& keys =
+            frame::cellMemo(madeKeys, note, table.cell(note), [&](const frame::KeyCell& made) {
+              return cellKeys(made, table, note, restClosing, pieces);
+            });
         if (keys.missing)
           return frame::noteOutOfRange(n);
         char* out = text.startLine(keys.mostBytes + changeKeysBytes);

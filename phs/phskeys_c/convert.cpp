@@ -91,7 +91,7 @@ NoteLength noteLength(int lengthIndex) {
 // the dots, CR LF.
 using LineEnds = std::array<std::array<frame::LinePiece, std::size(kDots)>, kMostLengthPresses + 1>;
 
-LineEnds makeLineEnds() {
+LineEnds makeLineEnds(frame::LinePieces& pieces) {
   LineEnds ends;
   for (int presses = 0; presses <= kMostLengthPresses; ++presses) {
     for (size_t dots = 0; dots < std::size(kDots); ++dots) {
@@ -99,7 +99,7 @@ LineEnds makeLineEnds() {
       for (int press = 0; press < presses; ++press)
         end += kLengthPress;
       end.append(kDots[dots]).append("\r\n");
-      ends[presses][dots] = frame::LinePiece(end);
+      ends[presses][dots] = pieces.add(end);
     }
   }
   return ends;
@@ -124,15 +124,15 @@ int16_t lengthPresses(int current, int wanted) {
 
 std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
+  frame::LinePieces pieces;
   const std::string repeatMarker = frame::encodeShiftJis(kRepeatMarker);
   const auto noteCell = [&](const frame::KeyCell& cell) {
     const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
-    return NoteCell{
-        frame::firstThree(cell.keyText),
-        {frame::LinePiece("=" + keyBytes), frame::LinePiece("=" + repeatMarker + keyBytes)}};
+    return NoteCell{frame::firstThree(cell.keyText),
+                    {pieces.add("=" + keyBytes), pieces.add("=" + repeatMarker + keyBytes)}};
   };
   frame::CellMemo<NoteCell> noteCells;
-  const LineEnds lineEnds = makeLineEnds();
+  const LineEnds lineEnds = makeLineEnds(pieces);
   int setting = kStartSetting;
   frame::ShortText previousHead = frame::firstThree(U"");  // none yet: the empty text's
   frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
