@@ -29,6 +29,8 @@ struct PatternRules {
   // The mark a line leaves: null for the last three characters of every line before its line
   // break; else the mark its key text leaves, where empty leaves the previous mark in place.
   std::u32string_view (*keyTextMark)(std::u32string_view keyText);
+
+  bool marksLineEnds() const { return keyTextMark == nullptr; }
 };
 
 // The conversion step shared by these handsets: read the move key and the note limit, run

@@ -30,23 +30,8 @@ inline constexpr std::array<char, 4 * kLabelColumnCount + 4> kLabelColumns = [] 
   return columns;
 }();
 
-// Copies `bytes` to `out`; a short text, the usual piece of a line, without a call.
-inline void copyBytes(char* out, std::string_view bytes) {
-  const size_t size = bytes.size();
-  const char* in = bytes.data();
-  if (size >= 8 && size <= 16) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + size - 8, in + size - 8, 8);
-  } else if (size > 16 && size <= 32) {
-    std::memcpy(out, in, 16);
-    std::memcpy(out + size - 16, in + size - 16, 16);
-  } else if (size != 0) {
-    std::memcpy(out, in, size);
-  }
-}
-
-// The most bytes a line piece is copied in at once, and the room kept behind every piece and
-// behind the end of a result text for it.
+// The bytes a line piece is copied in at once, however short it is: LinePieces keeps this much
+// room behind its last piece, and a result text behind its end.
 inline constexpr size_t kPieceMoveSize = 64;
 
 // Bytes of a line that a step makes once and writes many times, kept in LinePieces with room
@@ -100,7 +85,8 @@ inline char* writeLabel(char* out, int64_t number, int width) {
 
 // Writes `bytes`; returns their end.
 inline char* writeBytes(char* out, std::string_view bytes) {
-  copyBytes(out, bytes);
+  if (!bytes.empty())
+    std::memcpy(out, bytes.data(), bytes.size());
   return out + bytes.size();
 }
 
@@ -149,8 +135,9 @@ class ResultText {
     endLine(writeBytes(writeLabel(out, number, width), bytes));
   }
 
-  // A piece of at most `size` bytes written in place: the caller writes it from the pointer
-  // returned, with writeLabel, writeBytes and writePiece, and hands its end to endLine.
+  // A line, or a part of one, of at most `size` bytes written in place: the caller writes it
+  // from the pointer returned, with writeLabel, writeBytes and writePiece, and hands its end to
+  // endLine.
   char* startLine(size_t size) {
     makeRoom(size + kPieceMoveSize);
     return bytes_.get() + size_;
