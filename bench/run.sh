@@ -4,10 +4,12 @@
 # time and its ratio to the baseline's, peak memory, the answer's size, whether the run
 # succeeded, and the Windows build under Wine. See bench/README.md.
 #
-#   bench/run.sh [--quick] [--instructions]
+#   bench/run.sh [--quick] [--instructions] [--in-process]
 #
 #   --quick          5 runs instead of 11, no Wine column
 #   --instructions   instruction counts under callgrind as well
+#   --in-process     each converter's own work on its largest job as well, timed inside one
+#                    process (bench_in_process), apart from starting and the file system
 #   RUNS=N           runs of each program on each job (default 11, 5 with --quick)
 #   NO_WINE=1        no Wine column
 #   JOBS=DIR         the folder that takes the jobs while they run (default: /dev/shm, a RAM
@@ -23,15 +25,17 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$repo/build-bench
 build_win=$repo/build-bench-win
 programs="cellkeys_a cellkeys_b cellkeys_c cellkeys_d cellkeys_e phskeys_a phskeys_b phskeys_c phskeys_d"
-tools="bench_baseline bench_child_usage"
+tools="bench_baseline bench_child_usage bench_in_process"
 
 QUICK=0
 INSTRUCTIONS=0
+IN_PROCESS=0
 for option in "$@"; do
   case $option in
     --quick) QUICK=1 ;;
     --instructions) INSTRUCTIONS=1 ;;
-    *) echo "usage: bench/run.sh [--quick] [--instructions]" >&2; exit 2 ;;
+    --in-process) IN_PROCESS=1 ;;
+    *) echo "usage: bench/run.sh [--quick] [--instructions] [--in-process]" >&2; exit 2 ;;
   esac
 done
 if [ "$QUICK" = 1 ]; then
@@ -112,3 +116,14 @@ python3 "$repo/bench/make_jobs.py" "$jobs" "Z:$(echo "$jobs" | tr / '\\')"
 
 RUNS=${RUNS:-11} INSTRUCTIONS=$INSTRUCTIONS WINE_BIN=$wine_bin \
   python3 "$repo/bench/measure.py" "$build/bin" "$jobs" "$build" $programs
+
+if [ "$IN_PROCESS" = 1 ]; then
+  echo
+  echo "in one process: reading the job's items and converting, best of 200 runs (and the first)"
+  for program in $programs; do
+    # The largest job the converter accepts: its own limit where it has one.
+    job=$jobs/$program/job_32767.txt
+    [ -f "$job" ] || job=$jobs/$program/job_100000.txt
+    "$build/bin/bench_in_process" "$program" "$job"
+  done
+fi
