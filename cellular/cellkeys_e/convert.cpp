@@ -120,7 +120,7 @@ constexpr auto kOctavePresses = [] {
   std::array<std::array<int, 10>, 10> presses{};
   for (int from = 0; from < 10; ++from) {
     for (int to = 0; to < 10; ++to)
-      presses[from][to] = from >= 3 && from <= 5 && to >= 3 && to <= 5 ? (to - from + 3) % 3 : 0;
+      presses[from][to] = octavePresses(from, to);
   }
   return presses;
 }();
@@ -140,13 +140,6 @@ int repeatCount(int lengthIndex) {
   static constexpr int kRepeats[] = {15, 7, 11, 3, 5, 1, 2, 0, 0};
   constexpr int kCount = static_cast<int>(std::size(kRepeats));
   return lengthIndex >= 0 && lengthIndex < kCount ? kRepeats[lengthIndex] : 0;
-}
-
-int octavePresses(int from, int to) {
-  if (from < 3 || from > 5 || to < 3 || to > 5)
-    return 0;
-  // The selector steps 3, 4, 5 and back to 3.
-  return (to - from + 3) % 3;
 }
 
 int64_t noteKeyPresses(std::u32string_view keys) {

@@ -32,7 +32,11 @@ int repeatCount(int lengthIndex);
 
 // Presses of the octave change key that move the selector (3, 4, 5, back to 3) from octave
 // `from` to octave `to`. 0 when they are equal or either lies outside 3 to 5.
-int octavePresses(int from, int to);
+constexpr int octavePresses(int from, int to) {
+  if (from < 3 || from > 5 || to < 3 || to > 5)
+    return 0;
+  return (to - from + 3) % 3;
+}
 
 // Note-key presses in a key text: every "[" directly followed by one of "0" to "7".
 int64_t noteKeyPresses(std::u32string_view keys);
