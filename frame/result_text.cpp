@@ -30,20 +30,25 @@ void ResultText::appendOtherLabel(int64_t number, int width) {
   append(label);
 }
 
-LinePiece LinePieces::add(std::string_view bytes) {
+LinePiece LinePieces::add(std::initializer_list<std::string_view> parts) {
   // Pieces are a few bytes long; a block takes a few hundred of them.
   constexpr size_t kBlockSize = 16 * 1024;
-  if (bytes.size() > left_) {
-    const size_t size = std::max(kBlockSize, bytes.size());
-    blocks_.emplace_back(new char[size + kPieceMoveSize]());
+  size_t size = 0;
+  for (std::string_view part : parts)
+    size += part.size();
+  if (size > left_) {
+    const size_t blockSize = std::max(kBlockSize, size);
+    blocks_.emplace_back(new char[blockSize + kPieceMoveSize]());
     free_ = blocks_.back().get();
-    left_ = size;
+    left_ = blockSize;
   }
-  if (!bytes.empty())
-    std::memcpy(free_, bytes.data(), bytes.size());
-  const LinePiece piece(free_, bytes.size());
-  free_ += bytes.size();
-  left_ -= bytes.size();
+  const LinePiece piece(free_, size);
+  for (std::string_view part : parts) {
+    if (!part.empty())
+      std::memcpy(free_, part.data(), part.size());
+    free_ += part.size();
+  }
+  left_ -= size;
   return piece;
 }
 

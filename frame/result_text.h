@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,7 +58,8 @@ class LinePiece {
 // together; each block ends with room for the move past its last piece.
 class LinePieces {
  public:
-  LinePiece add(std::string_view bytes);
+  // A piece of `parts` one after the other.
+  LinePiece add(std::initializer_list<std::string_view> parts);
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;

@@ -37,7 +37,7 @@ inline void appendNoteLine(frame::ResultText& text, int64_t label, NoteLineBodie
                            frame::NoteParts note, const frame::KeyCell& cell) {
   text.appendLabeled(label, 3,
                      frame::cellMemo(bodies.cells, note, cell, [&](const frame::KeyCell& made) {
-                       return bodies.pieces.add("=" + frame::encodeShiftJis(made.keyText) + "\r\n");
+                       return bodies.pieces.add({"=", frame::encodeShiftJis(made.keyText), "\r\n"});
                      }));
 }
 

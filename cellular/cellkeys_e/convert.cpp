@@ -32,7 +32,7 @@ struct ChangeKey {
 };
 
 ChangeKey changeKey(std::u32string_view keyText, frame::LinePieces& pieces) {
-  return {pieces.add(frame::encodeShiftJis(keyText)), noteKeyPresses(keyText)};
+  return {pieces.add({frame::encodeShiftJis(keyText)}), noteKeyPresses(keyText)};
 }
 
 // A key text repeated for the further sixteenth steps is kept written out up to this size; a
@@ -80,7 +80,7 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
-  keys.headBytes = pieces.add(std::string(kHeadMark) + keyBytes);
+  keys.headBytes = pieces.add({kHeadMark, keyBytes});
   keys.keyPresses = noteKeyPresses(cell.keyText);
   std::string tail;
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
@@ -89,13 +89,13 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
       for (; keys.moreRepeats > 0; --keys.moreRepeats)
         tail += keyBytes;
     } else {
-      keys.keyBytes = pieces.add(keyBytes);
+      keys.keyBytes = pieces.add({keyBytes});
     }
     tail += restClosing.bytes.view();
     keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
   }
   tail += "\r\n";
-  keys.tailBytes = pieces.add(tail);
+  keys.tailBytes = pieces.add({tail});
   makeChangeState(keys, cell.keyName, table.noteName(note.pitchIndex));
   // Two labels of four bytes written, and the "(" between them.
   keys.mostBytes = 9 + keys.headBytes.size() +

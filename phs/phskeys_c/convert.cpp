@@ -99,7 +99,7 @@ LineEnds makeLineEnds(frame::LinePieces& pieces) {
       for (int press = 0; press < presses; ++press)
         end += kLengthPress;
       end.append(kDots[dots]).append("\r\n");
-      ends[presses][dots] = pieces.add(end);
+      ends[presses][dots] = pieces.add({end});
     }
   }
   return ends;
@@ -129,7 +129,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const auto noteCell = [&](const frame::KeyCell& cell) {
     const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
     return NoteCell{frame::firstThree(cell.keyText),
-                    {pieces.add("=" + keyBytes), pieces.add("=" + repeatMarker + keyBytes)}};
+                    {pieces.add({"=", keyBytes}), pieces.add({"=", repeatMarker, keyBytes})}};
   };
   frame::CellMemo<NoteCell> noteCells;
   const LineEnds lineEnds = makeLineEnds(pieces);
