@@ -238,15 +238,14 @@ std::optional<std::u32string_view> findProfileValue(const Profile& profile, size
   return spanText(profile, profile.entries[*entry].value);
 }
 
-void addProfileSection(Profile& profile, std::u32string_view section) {
-  if (!findProfileSection(profile, section))
-    addSection(profile, section);
+size_t addProfileSection(Profile& profile, std::u32string_view section) {
+  const std::optional<size_t> found = findProfileSection(profile, section);
+  return found ? *found : addSection(profile, section);
 }
 
 void setProfileValue(Profile& profile, std::u32string_view section, std::u32string_view key,
                      std::u32string_view value) {
-  const std::optional<size_t> found = findProfileSection(profile, section);
-  const size_t place = found ? *found : addSection(profile, section);
+  const size_t place = addProfileSection(profile, section);
   const uint32_t hash = nameHash(key, place);
   if (const std::optional<size_t> entry = findEntry(profile, place, key, hash))
     profile.entries[*entry].value = appendText(profile.text, value, false);

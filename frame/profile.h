@@ -80,7 +80,8 @@ std::optional<std::u32string_view> findProfileValue(const Profile& profile, size
 // Adds the section, if missing, and sets the key's value in it, for profiles made by hand.
 void setProfileValue(Profile& profile, std::u32string_view section, std::u32string_view key,
                      std::u32string_view value);
-void addProfileSection(Profile& profile, std::u32string_view section);
+// Adds the section, if missing; returns its place in `sections`.
+size_t addProfileSection(Profile& profile, std::u32string_view section);
 
 // The value as the system's profile service returns it into a buffer of `bufferLength`
 // characters: the value (or `defaultText` without its trailing blanks when file, section or

@@ -24,10 +24,11 @@ std::string_view ResultText::finish() {
   return std::string_view(bytes_.get(), size_);
 }
 
-void ResultText::appendOtherLabel(int64_t number, int width) {
+void ResultText::appendOtherLabeled(int64_t number, int width, std::string_view bytes) {
   std::u32string label;
   appendLineLabel(label, number, width);
   append(label);
+  appendEncoded(bytes);
 }
 
 LinePiece LinePieces::add(std::initializer_list<std::string_view> parts) {

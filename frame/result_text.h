@@ -117,24 +117,16 @@ class ResultText {
 
   // A line label and a line piece after it, the usual note line.
   void appendLabeled(int64_t number, int width, const LinePiece& piece) {
-    if (number < 0 || width < 1 || width > 3) {
-      appendOtherLabel(number, width);
-      appendEncoded(piece.view());
-      return;
-    }
-    char* const out = startLine(4 + piece.size());
-    endLine(writePiece(writeLabel(out, number, width), piece));
+    if (!writesLabel(number, width))
+      return appendOtherLabeled(number, width, piece.view());
+    endLine(writePiece(writeLabel(startLine(4 + piece.size()), number, width), piece));
   }
 
   // A line label and the text in Shift_JIS that follows it.
   void appendLabeled(int64_t number, int width, std::string_view bytes) {
-    if (number < 0 || width < 1 || width > 3) {
-      appendOtherLabel(number, width);
-      appendEncoded(bytes);
-      return;
-    }
-    char* const out = startLine(4 + bytes.size());
-    endLine(writeBytes(writeLabel(out, number, width), bytes));
+    if (!writesLabel(number, width))
+      return appendOtherLabeled(number, width, bytes);
+    endLine(writeBytes(writeLabel(startLine(4 + bytes.size()), number, width), bytes));
   }
 
   // A line, or a part of one, of at most `size` bytes written in place: the caller writes it
@@ -154,7 +146,11 @@ class ResultText {
   std::string_view finish();
 
  private:
-  void appendOtherLabel(int64_t number, int width);
+  // Whether writeLabel writes the label of `number`; the rest take the slow way.
+  static bool writesLabel(int64_t number, int width) {
+    return number >= 0 && width >= 1 && width <= 3;
+  }
+  void appendOtherLabeled(int64_t number, int width, std::string_view bytes);
   void makeRoom(size_t more) {
     if (size_ + more > capacity_)
       grow(more);

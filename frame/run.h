@@ -63,7 +63,7 @@ std::optional<ConversionFailure> forEachNote(const ExchangeJob& job, RunState& s
     if (std::optional<ConversionFailure> refusal = convertNote(n, splitNoteCode(codes[n])))
       return refusal;
   }
-  state.noteNumber = int64_t{job.noteCount} + 1;
+  state.noteNumber = count + 1;
   return std::nullopt;
 }
 

@@ -51,7 +51,6 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   NoteLineBodies bodies;
   // The last note line waits, so that the closing text may still end it.
   std::optional<frame::NoteParts> last;
-  const frame::KeyCell* lastCell = nullptr;
   int64_t lastNumber = 0;
   std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
@@ -62,11 +61,10 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         if (n > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         if (last)
-          appendNoteLine(text, lastNumber, bodies, *last, *lastCell);
+          appendNoteLine(text, lastNumber, bodies, *last, input.table.cell(*last));
         else
           text.append(header);
         last = note;
-        lastCell = &cell;
         lastNumber = n;
         return std::nullopt;
       });
@@ -75,7 +73,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
 
   std::u32string lastLine = header;
   if (last)
-    makeNoteLine(lastLine, lastNumber, lastCell->keyText);
+    makeNoteLine(lastLine, lastNumber, input.table.cell(*last).keyText);
   const std::u32string closingText = frame::profileText(input.profile, kClosingKey, kBufferLength);
   if (!closingText.empty())
     closeWith(lastLine, closingText);
