@@ -5,6 +5,10 @@
 #include <cstring>
 #include <span>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "frame/failure.h"
 #include "frame/number.h"
 #include "frame/platform.h"
@@ -53,14 +57,10 @@ class ItemReader {
     const char* at = bytes_.data() + pos_;
     const char* const last = bytes_.data() + bytes_.size() - kRoom;
     size_t count = 0;
-    while (count < codes.size() && at <= last) {
-      // Most codes the host writes are three digits and CR LF, taken without a branch on each
-      // digit.
-      if (const int code = threeDigitsAndCrLf(at); code >= 0) {
-        codes[count++] = static_cast<int16_t>(code);
-        at += 5;
-        continue;
-      }
+    while (count < codes.size()) {
+      count += linesOfDigits(at, codes.subspan(count));
+      if (count == codes.size() || at > last)
+        break;
       unsigned value = static_cast<unsigned char>(at[0]) - '0';
       if (value > 9)
         break;
@@ -80,6 +80,89 @@ class ItemReader {
   }
 
  private:
+  static constexpr size_t kBlockSize = 64;
+
+  // Reads codes of one to four digits, each on a line of its own that ends in CR LF, from
+  // `at` on, in blocks of 64 bytes. The codes' lengths change from note to note: the line
+  // feeds of a block are found first, so that no branch and no step to the next code waits on
+  // the length of the last. Stops at anything else, a block before the end of the file, or
+  // when `codes` is full; `at` is left at the first code not read.
+  size_t linesOfDigits(const char*& at, std::span<int16_t> codes) const {
+    // The four bytes before a line's CR are read even for a line of one digit.
+    if (at < bytes_.data() + 4)
+      return 0;
+    const char* const lastBlock = bytes_.data() + bytes_.size() - kBlockSize;
+    size_t count = 0;
+    while (at <= lastBlock) {
+      const char* lineStart = at;
+      for (uint64_t lineFeeds = lineFeedBits(at); lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+        const char* const lineFeed = at + std::countr_zero(lineFeeds);
+        const int code = codeBefore(lineStart, lineFeed);
+        if (code < 0 || count == codes.size()) {
+          at = lineStart;
+          return count;
+        }
+        codes[count++] = static_cast<int16_t>(code);
+        lineStart = lineFeed + 1;
+      }
+      if (lineStart == at)
+        break;
+      at = lineStart;
+    }
+    return count;
+  }
+
+  // Bit i set where byte i of the 64 at `at` is a line feed.
+  static uint64_t lineFeedBits(const char* at) {
+    uint64_t bits = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (size_t part = 0; part < kBlockSize / 16; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      const auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+      bits |= static_cast<uint64_t>(found) << (16 * part);
+    }
+#else
+    for (size_t word = 0; word < kBlockSize / 8; ++word) {
+      const uint64_t zeros = zeroBytes(littleEndian<uint64_t>(at + 8 * word) ^ 0x0A0A0A0A0A0A0A0Au);
+      // The high bit of each byte gathered into the top byte, byte 0's lowest.
+      bits |= ((zeros >> 7) * 0x0102040810204080u >> 56) << (8 * word);
+    }
+#endif
+    return bits;
+  }
+
+  // The high bit of every byte of `word` that is 0.
+  static uint64_t zeroBytes(uint64_t word) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+  }
+
+  // The value of the digits from `start` to the CR LF that ends at `lineFeed`, or -1 when the
+  // line is otherwise or has more than four digits.
+  static int codeBefore(const char* start, const char* lineFeed) {
+    const size_t length = static_cast<size_t>(lineFeed - 1 - start);
+    if (length - 1 >= 4 || lineFeed[-1] != '\r')
+      return -1;
+    // The four bytes before the CR, the last digit highest; the bytes before the line cleared.
+    const uint32_t line = 0xFFFFFFFFu << (32 - 8 * length);
+    const uint32_t digits = (littleEndian<uint32_t>(lineFeed - 5) ^ 0x30303030u) & line;
+    if ((((digits & 0x7F7F7F7Fu) + 0x76767676u) | digits) & 0x80808080u & line)
+      return -1;
+    // Pairs of digits as two-digit numbers, then the two pairs as one number.
+    const uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
+    return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
+  }
+
+  template <typename Word>
+  static Word littleEndian(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+      word = sizeof word == 8 ? __builtin_bswap64(word) : __builtin_bswap32(word);
+    return word;
+  }
+
   // The next item's bytes, before decoding.
   std::string_view nextItem() {
     while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || bytes_[pos_] == '\t'))
@@ -111,21 +194,6 @@ class ItemReader {
       --end;
     skipDelimiter();
     return bytes_.substr(start, end - start);
-  }
-
-  // The value of three digits and CR LF at `at`, or -1 when the five bytes are otherwise.
-  static int threeDigitsAndCrLf(const char* at) {
-    uint32_t word;  // the first byte in the lowest bits
-    std::memcpy(&word, at, sizeof word);
-    if constexpr (std::endian::native == std::endian::big)
-      word = __builtin_bswap32(word);
-    const uint32_t digits = word ^ 0x0D303030u;  // '0' to '9' as 0 to 9, CR as 0
-    // The high bit of every byte that is neither a digit nor, last, CR.
-    const uint32_t others = (((digits & 0x7F7F7F7Fu) + 0x76767676u) | digits) & 0x80808080u;
-    if (others != 0 || (digits >> 24) != 0 || at[4] != '\n')
-      return -1;
-    return static_cast<int>((digits & 0xFF) * 100 + (digits >> 8 & 0xFF) * 10 +
-                            (digits >> 16 & 0xFF));
   }
 
   static bool isDelimiter(char c) { return c == ',' || c == '\r' || c == '\n'; }

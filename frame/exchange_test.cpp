@@ -103,6 +103,42 @@ TEST(ExchangeJob, FailsAnOutOfRangeCodeAmongOthers) {
   }
 }
 
+// Lines of one to five digits as the host writes them, now and then an item in another form,
+// and at each place a failing item: every form meets every place in a block of bytes.
+TEST(ExchangeJob, ReadsCodesOfEveryLengthWhereverTheyFall) {
+  struct Item {
+    std::string_view bytes;
+    int16_t code;
+  };
+  const Item host[] = {{"7\r\n", 7},     {"12\r\n", 12},       {"471\r\n", 471}, {"9999\r\n", 9999},
+                       {"0042\r\n", 42}, {"32767\r\n", 32767}, {"0\r\n", 0},     {"701\r\n", 701}};
+  const Item other[] = {{"-3\r\n", -3},        {"5,", 5},       {"6\n", 6},
+                        {" 8 \r\n", 8},        {"9\r", 9},      {"\"10\"\r\n", 10},
+                        {"012345\r\n", 12345}, {"11.4\r\n", 11}};
+  std::string body;
+  std::vector<int16_t> expected = {0};
+  for (size_t i = 0; i < 400; ++i) {
+    const Item& item =
+        i % 9 == 4 ? other[i / 9 % std::size(other)] : host[(i * i + i / 3) % std::size(host)];
+    body += item.bytes;
+    expected.push_back(item.code);
+  }
+  const std::string head = "\"p\"\r\n" + std::to_string(expected.size() - 1) + "\r\n120\r\n0\r\n";
+  EXPECT_EQ(parseExchangeJob(head + body + body).noteCodes, expected);
+
+  for (const auto& [failing, kind] : {std::pair{"32768\r\n", FailureKind::kOverflow},
+                                      std::pair{"4x7\r\n", FailureKind::kTypeMismatch},
+                                      std::pair{"\r\n", FailureKind::kTypeMismatch}}) {
+    for (size_t at = 0; at <= 70; ++at) {
+      SCOPED_TRACE(std::string(failing) + " after " + std::to_string(at) + " bytes");
+      std::string bytes = head.substr(0, 5) + "1000\r\n120\r\n0\r\n" + body.substr(0, at);
+      // Cut at a line's end, so that the failing item is an item of its own.
+      bytes.resize(bytes.rfind('\n') + 1);
+      EXPECT_EQ(kindOf(bytes + failing + body), kind);
+    }
+  }
+}
+
 TEST(ExchangeJob, ReadsALongMelody) {
   std::string bytes = "\"p\"\r\n100000\r\n120\r\n0\r\n";
   for (int i = 0; i < 100000; ++i)

@@ -31,9 +31,11 @@ inline constexpr std::array<char, 4 * kLabelColumnCount + 4> kLabelColumns = [] 
   return columns;
 }();
 
-// The bytes a line piece is copied in at once, however short it is: LinePieces keeps this much
-// room behind its last piece, and a result text behind its end.
+// The most bytes a line piece is copied in at once, however short it is: LinePieces keeps this
+// much room behind its last piece, and a result text behind its end.
 inline constexpr size_t kPieceMoveSize = 64;
+// The bytes most pieces are copied in: the note lines of most handsets are shorter.
+inline constexpr size_t kShortPieceMove = 32;
 
 // Bytes of a line that a step makes once and writes many times, kept in LinePieces with room
 // behind them: a piece of up to kPieceMoveSize bytes is copied in one fixed-size move, without
@@ -67,11 +69,17 @@ class LinePieces {
   size_t left_ = 0;  // bytes left in the last block, its room at the end aside
 };
 
-// Writes `piece` where kPieceMoveSize bytes from `out` may be written; returns its end.
-inline char* writePiece(char* out, const LinePiece& piece) {
-  std::memcpy(out, piece.data(), kPieceMoveSize);
-  if (piece.size() > kPieceMoveSize) [[unlikely]]
-    std::memcpy(out + kPieceMoveSize, piece.data() + kPieceMoveSize, piece.size() - kPieceMoveSize);
+// Writes `piece` where kPieceMoveSize bytes from `out` may be written; returns its end. The
+// first `move` bytes (kShortPieceMove or kPieceMoveSize) are copied at once, the rest of a
+// longer piece after a branch: a step whose pieces are often longer than kShortPieceMove
+// copies kPieceMoveSize at once.
+inline char* writePiece(char* out, const LinePiece& piece, size_t move = kShortPieceMove) {
+  std::memcpy(out, piece.data(), kShortPieceMove);
+  if (move > kShortPieceMove)
+    std::memcpy(out + kShortPieceMove, piece.data() + kShortPieceMove,
+                kPieceMoveSize - kShortPieceMove);
+  if (piece.size() > move) [[unlikely]]
+    std::memcpy(out + move, piece.data() + move, piece.size() - move);
   return out + piece.size();
 }
 
@@ -113,7 +121,9 @@ class ResultText {
   void appendLabel(int64_t number, int width) { appendLabeled(number, width, std::string_view()); }
 
   // A line piece, as writePiece writes it.
-  void appendPiece(const LinePiece& piece) { endLine(writePiece(startLine(piece.size()), piece)); }
+  void appendPiece(const LinePiece& piece, size_t move = kShortPieceMove) {
+    endLine(writePiece(startLine(piece.size()), piece, move));
+  }
 
   // A line label and a line piece after it, the usual note line.
   void appendLabeled(int64_t number, int width, const LinePiece& piece) {

@@ -195,7 +195,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         position += octaveSteps * octaveKey.presses;
         for (int more = 0; more < keys.moreRepeats; ++more)
           out = frame::writePiece(out, keys.keyBytes);
-        text.endLine(frame::writePiece(out, keys.tailBytes));
+        // The tail repeats the key text for long notes: often longer than the short move.
+        text.endLine(frame::writePiece(out, keys.tailBytes, frame::kPieceMoveSize));
         position += keys.tailPresses;
         if (position > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);

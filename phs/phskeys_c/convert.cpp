@@ -143,7 +143,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
     const NoteCell& cell = frame::cellMemo(noteCells, note, input.table.cell(note), noteCell);
     const bool repeated = cell.head == previousHead;
     text.appendLabeled(n, 3, cell.bodies[repeated]);
-    text.appendPiece(lineEnds[presses][length.dots]);
+    // Up to a dozen presses of the length key: these pieces are often long.
+    text.appendPiece(lineEnds[presses][length.dots], frame::kPieceMoveSize);
     previousHead = cell.head;
     // A dotted note leaves the handset set one length shorter.
     if (length.dots != kUndotted)
