@@ -37,6 +37,8 @@ LinePiece LinePieces::add(std::initializer_list<std::string_view> parts) {
   size_t size = 0;
   for (std::string_view part : parts)
     size += part.size();
+  if (size == 0)
+    return LinePiece();
   if (size > left_) {
     const size_t blockSize = std::max(kBlockSize, size);
     blocks_.emplace_back(new char[blockSize + kPieceMoveSize]());

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "frame/shift_jis.h"
 #include "frame/text.h"
 
@@ -57,6 +61,31 @@ TEST(ResultText, WritesLabelsAsTheTextLabelDoes) {
       EXPECT_EQ(text.finish(), "x" + encodeShiftJis(label) + "=" + encodeShiftJis(label) + "= [1]")
           << number << " " << width;
     }
+  }
+}
+
+// Pieces of every size around the moves, the empty one first and one longer than a block,
+// written back whole by either move, alone and after a label.
+TEST(LinePieces, AreWrittenBackWholeWhateverTheirSize) {
+  LinePieces pieces;
+  std::vector<std::pair<LinePiece, std::string>> made;
+  for (size_t size : {0, 1, 31, 32, 33, 63, 64, 65, 200, 20000, 3}) {
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i)
+      bytes += static_cast<char>('a' + (size + i) % 26);
+    made.emplace_back(pieces.add({std::string_view(bytes).substr(0, size / 2),
+                                  std::string_view(bytes).substr(size / 2)}),
+                      bytes);
+  }
+  for (size_t move : {kShortPieceMove, kPieceMoveSize}) {
+    ResultText text;
+    std::string expected;
+    for (const auto& [piece, bytes] : made) {
+      text.appendPiece(piece, move);
+      text.appendLabeled(5, 2, piece);
+      expected += bytes + " 5" + bytes;
+    }
+    EXPECT_EQ(text.finish(), expected) << move;
   }
 }
 

@@ -17,8 +17,8 @@ namespace frame {
 
 // What the frame knows of a conversion in progress. Only forEachNote moves the note number.
 struct RunState {
-  // Empty until the note loop starts, n while note n is converted, N + 1 after the loop.
-  // It ends every run-time failure message.
+  // Empty until the note loop starts, n when note n fails, N + 1 after the loop. It ends every
+  // run-time failure message.
   std::optional<int64_t> noteNumber;
 };
 
@@ -48,9 +48,9 @@ struct Converter {
 // The description of a failure kind as this converter reports it.
 std::u32string_view failureDescription(const Converter& converter, FailureKind kind);
 
-// Calls `convertNote(n, note)` for notes n = 1 to N of the job, in order, with the state's
-// note number at n; returns the first refusal it gives. After the last note the number is
-// N + 1, for whatever the step does after its loop.
+// Calls `convertNote(n, note)` for notes n = 1 to N of the job, in order; returns the first
+// refusal it gives. The state's note number is n when note n is refused or throws, and N + 1
+// after the last note, for whatever the step does after its loop.
 template <typename ConvertNote>
 std::optional<ConversionFailure> forEachNote(const ExchangeJob& job, RunState& state,
                                              ConvertNote convertNote) {
@@ -58,10 +58,19 @@ std::optional<ConversionFailure> forEachNote(const ExchangeJob& job, RunState& s
   // change the job, which would then be read again for every note.
   const int16_t* const codes = job.noteCodes.data();
   const int64_t count = job.noteCount;
-  for (int64_t n = 1; n <= count; ++n) {
+  int64_t n = 1;
+  // The note number reaches the state only when a failure leaves the loop, rather than with
+  // every note.
+  try {
+    for (; n <= count; ++n) {
+      if (std::optional<ConversionFailure> refusal = convertNote(n, splitNoteCode(codes[n]))) {
+        state.noteNumber = n;
+        return refusal;
+      }
+    }
+  } catch (...) {
     state.noteNumber = n;
-    if (std::optional<ConversionFailure> refusal = convertNote(n, splitNoteCode(codes[n])))
-      return refusal;
+    throw;
   }
   state.noteNumber = count + 1;
   return std::nullopt;
