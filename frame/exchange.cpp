@@ -247,10 +247,21 @@ ExchangeJob parseExchangeJob(std::string_view bytes) {
 }
 
 ExchangeJob readExchangeJob(const std::u32string& path) {
-  platform::FileContent content = platform::readWholeFile(path);
-  if (content.failure)
-    fail(*content.failure);
-  return parseExchangeJob(content.bytes);
+  const platform::FileView file(path);
+  if (const std::optional<FailureKind> failure = file.failure())
+    fail(*failure);
+  ExchangeJob job;
+  try {
+    job = parseExchangeJob(file.bytes());
+  } catch (const RuntimeFailure&) {
+    // A file that shrank while it was read fails as such, whatever its bytes looked like.
+    if (const std::optional<FailureKind> failure = file.failure())
+      fail(*failure);
+    throw;
+  }
+  if (const std::optional<FailureKind> failure = file.failure())
+    fail(*failure);
+  return job;
 }
 
 std::string formatSuccessRecord(std::string_view resultBytes) {

@@ -28,6 +28,29 @@ struct FileContent {
 };
 FileContent readWholeFile(const std::u32string& path);
 
+// The whole content of a file, for as long as the view lives. Where the system allows, a large
+// file is mapped into memory rather than read: it then costs neither a copy nor a page of
+// fresh memory for each of its pages.
+class FileView {
+ public:
+  explicit FileView(const std::u32string& path);
+  ~FileView();
+  FileView(const FileView&) = delete;
+  FileView& operator=(const FileView&) = delete;
+
+  std::string_view bytes() const { return bytes_; }
+  // The failure kind of the open or the read. A mapped file is read as its bytes are looked
+  // at, so ask again after that: a file that shrank meanwhile, whose lost bytes then read as
+  // zeros, fails as one that ended too early.
+  std::optional<FailureKind> failure() const;
+
+ private:
+  FileContent read_;  // the file as read, where it is not mapped
+  std::string_view bytes_;
+  void* mapping_ = nullptr;
+  size_t mappingSize_ = 0;
+};
+
 // A file on its way to take the place of another in one step: written piece by piece, then
 // committed, and nothing of it shows at the path before. Each platform keeps its own state
 // here: a new file beside the old one, or, where the folder takes no new file or the file is

@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -217,47 +219,138 @@ std::vector<std::u32string> arguments(int argc, char** argv) {
   return decoded;
 }
 
-FileContent readWholeFile(const std::u32string& path) {
+namespace {
+
+// Reads the open file `fd` (a plain file of `size` bytes when opened) to its end.
+void readOpenFile(int fd, size_t size, FileContent& content) {
+  // The bytes go straight into the content, sized as the file is; a file that grows meanwhile
+  // goes on in chunks.
+  std::string& bytes = content.bytes;
+  bytes.resize(size);
+  size_t got = 0;
+  for (;;) {
+    char chunk[4096];
+    const bool full = got == bytes.size();
+    ssize_t more = full ? read(fd, chunk, sizeof chunk) : read(fd, &bytes[got], bytes.size() - got);
+    if (more < 0 && errno == EINTR)
+      continue;
+    if (more < 0) {
+      content.failure = failureOf(errno);
+      break;
+    }
+    if (more == 0)
+      break;
+    if (full)
+      bytes.append(chunk, static_cast<size_t>(more));
+    got += static_cast<size_t>(more);
+  }
+  bytes.resize(got);
+}
+
+// Opens a plain file for reading; -1 with the failure kind in `content` otherwise.
+int openPlainFile(const std::u32string& path, size_t& size, FileContent& content) {
   std::string name = systemPath(path);
-  FileContent content;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
   int fd = name.empty() ? -1 : open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     content.failure = failureOpening(name, errno);
-    return content;
+    return -1;
   }
   // Only a plain file has an end: a folder, a FIFO or a device such as /dev/zero is refused.
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     content.failure = FailureKind::kPermissionDenied;
-    return content;
+    return -1;
   }
-  // The bytes go straight into the content, sized as the file is; a file that grows meanwhile
-  // goes on in chunks.
-  std::string& bytes = content.bytes;
-  bytes.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+  size = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  return fd;
+}
+
+// The file mapped by a FileView, one at a time. A page of it that the system cannot give (the
+// file shrank meanwhile, or a read error) raises SIGBUS; the handler puts a page of zeros in
+// its place and marks the file lost, where the signal would otherwise end the program.
+struct MappedFile {
+  const char* start = nullptr;
   size_t size = 0;
-  for (;;) {
-    char chunk[4096];
-    const bool full = size == bytes.size();
-    ssize_t got =
-        full ? read(fd, chunk, sizeof chunk) : read(fd, &bytes[size], bytes.size() - size);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0) {
-      content.failure = failureOf(errno);
-      break;
+  uintptr_t pageSize = 0;
+  struct sigaction previous = {};
+};
+MappedFile mapped;
+volatile sig_atomic_t mappedFileLost = 0;
+
+void onBusError(int signal, siginfo_t* info, void*) {
+  const char* at = static_cast<const char*>(info->si_addr);
+  if (mapped.start != nullptr && at >= mapped.start && at < mapped.start + mapped.size) {
+    void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(at) & ~(mapped.pageSize - 1));
+    if (mmap(page, mapped.pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      mappedFileLost = 1;
+      return;
     }
-    if (got == 0)
-      break;
-    if (full)
-      bytes.append(chunk, static_cast<size_t>(got));
-    size += static_cast<size_t>(got);
   }
-  bytes.resize(size);
+  // Any other fault goes to the handler before, the system's own by default, when the
+  // access is made again.
+  sigaction(signal, &mapped.previous, nullptr);
+}
+
+// Below this size a file is read: mapping it costs more than the copy would.
+constexpr size_t kSmallestMappedFile = 64 * 1024;
+
+}  // namespace
+
+FileContent readWholeFile(const std::u32string& path) {
+  FileContent content;
+  size_t size = 0;
+  const int fd = openPlainFile(path, size, content);
+  if (fd < 0)
+    return content;
+  readOpenFile(fd, size, content);
   close(fd);
   return content;
+}
+
+FileView::FileView(const std::u32string& path) {
+  size_t size = 0;
+  const int fd = openPlainFile(path, size, read_);
+  if (fd < 0)
+    return;
+  if (size >= kSmallestMappedFile && mapped.start == nullptr) {
+    void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    struct sigaction onBus = {};
+    onBus.sa_sigaction = onBusError;
+    onBus.sa_flags = SA_SIGINFO;
+    sigemptyset(&onBus.sa_mask);
+    if (mapping != MAP_FAILED) {
+      mapping_ = mapping;
+      mappingSize_ = size;
+      mapped.start = static_cast<const char*>(mapping);
+      mapped.size = size;
+      mapped.pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+      mappedFileLost = 0;
+      sigaction(SIGBUS, &onBus, &mapped.previous);
+      bytes_ = std::string_view(mapped.start, size);
+      close(fd);
+      return;
+    }
+  }
+  readOpenFile(fd, size, read_);
+  close(fd);
+  bytes_ = read_.bytes;
+}
+
+FileView::~FileView() {
+  if (mapping_ == nullptr)
+    return;
+  sigaction(SIGBUS, &mapped.previous, nullptr);
+  munmap(mapping_, mappingSize_);
+  mapped = MappedFile();
+}
+
+std::optional<FailureKind> FileView::failure() const {
+  if (mapping_ != nullptr && mappedFileLost)
+    return FailureKind::kInputPastEndOfFile;
+  return read_.failure;
 }
 
 std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::string_view bytes) {

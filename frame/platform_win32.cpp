@@ -271,6 +271,12 @@ FileContent readWholeFile(const std::u32string& path) {
   return content;
 }
 
+FileView::FileView(const std::u32string& path) : read_(readWholeFile(path)), bytes_(read_.bytes) {}
+
+FileView::~FileView() = default;
+
+std::optional<FailureKind> FileView::failure() const { return read_.failure; }
+
 std::optional<FailureKind> writeWholeFile(const std::u32string& path, std::string_view bytes) {
   NewFileHandle file = startReplacement(path);
   appendToReplacement(*file, bytes);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,6 +39,27 @@ class PosixPlatform : public testing::Test {
 
   fs::path folder_;
 };
+
+// A large file is viewed whole; one that shrinks while it is viewed fails as a file that ended
+// too early, its lost bytes read as zeros, and the program is not ended by SIGBUS.
+TEST_F(PosixPlatform, AViewedFileThatShrinksFailsAsEndedTooEarly) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 300000; ++i)
+    bytes += std::to_string(i) + "\r\n";
+  std::ofstream(folder_ / "long.txt", std::ios::binary) << bytes;
+  {
+    const FileView view(path("long.txt"));
+    EXPECT_EQ(view.bytes(), bytes);
+    fs::resize_file(folder_ / "long.txt", 1000);
+    EXPECT_EQ(std::count(view.bytes().begin(), view.bytes().end(), '\0'),
+              static_cast<std::ptrdiff_t>(bytes.size() - 1000));
+    EXPECT_EQ(view.failure(), FailureKind::kInputPastEndOfFile);
+  }
+  const FileView shrunk(path("long.txt"));
+  EXPECT_EQ(shrunk.bytes(), bytes.substr(0, 1000));
+  EXPECT_EQ(shrunk.failure(), std::nullopt);
+  EXPECT_EQ(FileView(path("missing.txt")).failure(), FailureKind::kFileNotFound);
+}
 
 // Past the file size limit, an answer written in several pieces fails as a full disk and
 // leaves the old file; the program is not ended by SIGXFSZ.
