@@ -139,16 +139,16 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
     const NoteLength length = noteLength(note.lengthIndex);
     // The length the handset is set to already takes no presses.
     const int16_t presses = lengthPresses(setting, length.value);
-    setting = length.value;
-    const NoteCell& cell = frame::cellMemo(noteCells, note, input.table.cell(note), noteCell);
-    const bool repeated = cell.head == previousHead;
-    text.appendLabeled(n, 3, cell.bodies[repeated]);
-    // Up to a dozen presses of the length key: these pieces are often long.
-    text.appendPiece(lineEnds[presses][length.dots], frame::kPieceMoveSize);
-    previousHead = cell.head;
     // A dotted note leaves the handset set one length shorter.
-    if (length.dots != kUndotted)
-      setting *= 2;
+    setting = length.value << (length.dots != kUndotted);
+    const NoteCell& cell = frame::cellMemo(noteCells, note, input.table.cell(note), noteCell);
+    const frame::LinePiece& body = cell.bodies[cell.head == previousHead];
+    previousHead = cell.head;
+    const frame::LinePiece& end = lineEnds[presses][length.dots];
+    char* out = text.startLine(3 + body.size() + end.size());
+    out = frame::writePiece(frame::writeLabel(out, n, 3), body);
+    // Up to a dozen presses of the length key: these pieces are often long.
+    text.endLine(frame::writePiece(out, end, frame::kPieceMoveSize));
     return std::optional<frame::ConversionFailure>();
   });
   // The tempo line fails, if at all, with the note number past the last note.
