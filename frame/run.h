@@ -51,9 +51,12 @@ std::u32string_view failureDescription(const Converter& converter, FailureKind k
 // Calls `convertNote(n, note)` for notes n = 1 to N of the job, in order; returns the first
 // refusal it gives. The state's note number is n when note n is refused or throws, and N + 1
 // after the last note, for whatever the step does after its loop.
+//
+// Always inlined into the step: what the step's note function keeps from note to note then
+// stays in registers.
 template <typename ConvertNote>
-std::optional<ConversionFailure> forEachNote(const ExchangeJob& job, RunState& state,
-                                             ConvertNote convertNote) {
+[[gnu::always_inline]] inline std::optional<ConversionFailure> forEachNote(
+    const ExchangeJob& job, RunState& state, ConvertNote convertNote) {
   // Held apart from the job: a step's writes through char pointers could otherwise be taken to
   // change the job, which would then be read again for every note.
   const int16_t* const codes = job.noteCodes.data();

@@ -25,18 +25,23 @@ inline std::u32string_view rightChars(std::u32string_view text, size_t count) {
 }
 
 // The first three characters of a text, compared at once: equal values, equal beginnings.
+// Each character takes 21 bits, enough for any in Unicode; a place past the end of a shorter
+// text holds a value that no character has.
 struct ShortText {
-  uint64_t firstTwo = 0;
-  uint64_t lastAndCount = 0;
-  // Without a branch: the outcome changes from note to note.
-  bool operator==(const ShortText& other) const {
-    return ((firstTwo ^ other.firstTwo) | (lastAndCount ^ other.lastAndCount)) == 0;
-  }
+  uint64_t packed = 0;
+  bool operator==(const ShortText& other) const = default;
 };
+// `chosen` when `choose`, else `other`, without a branch: which one changes from note to note.
+inline ShortText select(bool choose, const ShortText& chosen, const ShortText& other) {
+  const uint64_t mask = 0 - static_cast<uint64_t>(choose);
+  return {(chosen.packed & mask) | (other.packed & ~mask)};
+}
 inline ShortText firstThree(std::u32string_view text) {
-  const auto at = [&](size_t i) -> uint64_t { return i < text.size() ? text[i] : 0; };
-  const uint64_t count = text.size() < 3 ? text.size() : 3;
-  return {at(0) | at(1) << 32, at(2) | count << 32};
+  constexpr uint64_t kNoCharacter = 0x1FFFFF;
+  const auto at = [&](size_t i) -> uint64_t {
+    return i < text.size() ? text[i] & kNoCharacter : kNoCharacter;
+  };
+  return {at(0) | at(1) << 21 | at(2) << 42};
 }
 
 // Number of places where `pattern` occurs, each found occurrence skipped whole.
