@@ -80,12 +80,17 @@ int main(int argc, char** argv) {
       frame::readProfile(frame::parseExchangeJob(job.bytes).definitionPath);
 
   Times parsing;
+  Times reading;
   Times converting;
   size_t answerBytes = 0;
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
     const frame::ExchangeJob parsed = frame::parseExchangeJob(job.bytes);
     parsing.add(microsecondsSince(start));
+
+    const auto profileStart = std::chrono::steady_clock::now();
+    const frame::Profile profileRead = frame::readProfile(parsed.definitionPath);
+    reading.add(microsecondsSince(profileStart));
 
     const auto converted = std::chrono::steady_clock::now();
     answerBytes = 0;
@@ -99,7 +104,9 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "%-10s  read %7.0f us (first %7.0f)  convert %7.0f us (first %7.0f)  result %zu bytes\n",
-      argv[1], parsing.best, parsing.first, converting.best, converting.first, answerBytes);
+      "%-10s  read %7.0f us (first %7.0f)  phone file %5.0f us (first %5.0f)  convert %7.0f us "
+      "(first %7.0f)  result %zu bytes\n",
+      argv[1], parsing.best, parsing.first, reading.best, reading.first, converting.best,
+      converting.first, answerBytes);
   return 0;
 }
