@@ -41,7 +41,9 @@ LinePiece LinePieces::add(std::initializer_list<std::string_view> parts) {
     return LinePiece();
   if (size > left_) {
     const size_t blockSize = std::max(kBlockSize, size);
-    blocks_.emplace_back(new char[blockSize + kPieceMoveSize]());
+    // Not cleared: the bytes past a piece that a move copies along are overwritten or lie past
+    // the end of the text, and a page of the block is only touched once a piece needs it.
+    blocks_.emplace_back(new char[blockSize + kPieceMoveSize]);
     free_ = blocks_.back().get();
     left_ = blockSize;
   }
