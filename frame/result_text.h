@@ -100,6 +100,21 @@ inline char* writeBytes(char* out, std::string_view bytes) {
   return out + bytes.size();
 }
 
+class ResultText;
+
+// Room at the end of a result text for a note loop's lines, written in place. A step keeps it
+// in a local variable for the whole loop: its own writes through char pointers cannot then be
+// taken to change the text's size, which would otherwise be stored and loaded again for every
+// line. The lines join the text when the room runs out and at ResultText::endLines.
+struct LineRoom {
+  char* at = nullptr;   // where the next line goes
+  char* end = nullptr;  // the room for a piece's move lies behind it
+
+  // Where a line of at most `size` bytes goes: `at`, or where the room runs out, the start of
+  // new room after the lines so far have joined `text`. The caller moves `at` to the line's end.
+  inline char* start(ResultText& text, size_t size);
+};
+
 // The result text of a conversion, encoded to Shift_JIS as it grows, so that it never exists
 // whole as Unicode text. What is appended stays appended: a step that may still change its
 // last line holds that line back itself.
@@ -152,6 +167,19 @@ class ResultText {
       handOn();
   }
 
+  // The lines written in `room` join the text, and room for at least `size` more bytes is
+  // returned; see LineRoom.
+  LineRoom roomForLines(const LineRoom& room, size_t size) {
+    endLines(room);
+    makeRoom(size + kPieceMoveSize);
+    return {bytes_.get() + size_, bytes_.get() + capacity_ - kPieceMoveSize};
+  }
+  // The lines written in `room` join the text; the room is then used up.
+  void endLines(const LineRoom& room) {
+    if (room.at != nullptr)
+      endLine(room.at);
+  }
+
   // Hands everything left to the sink. The bytes not handed on.
   std::string_view finish();
 
@@ -176,5 +204,11 @@ class ResultText {
   size_t blockSize_ = 0;
   size_t handOnSize_ = SIZE_MAX;  // the size at which a block goes to the sink
 };
+
+char* LineRoom::start(ResultText& text, size_t size) {
+  if (size > static_cast<size_t>(end - at)) [[unlikely]]
+    *this = text.roomForLines(*this, size);
+  return at;
+}
 
 }  // namespace frame

@@ -89,5 +89,31 @@ TEST(LinePieces, AreWrittenBackWholeWhateverTheirSize) {
   }
 }
 
+// Lines written in a LineRoom reach the sink in order, across many refills of small blocks,
+// with text appended before and after; a line longer than a block gets room of its own.
+TEST(LineRoom, HandsEveryLineOnInOrder) {
+  std::string received;
+  ResultText text([&](std::string_view block) { received += block; }, 256);
+  LinePieces pieces;
+  const LinePiece shortPiece = pieces.add({"= [1]\r\n"});
+  const LinePiece longPiece = pieces.add({std::string(1000, 'x'), "\r\n"});
+  std::string expected = "head\r\n";
+  text.appendEncoded("head\r\n");
+  LineRoom lines;
+  for (int n = 1; n <= 700; ++n) {
+    const LinePiece& piece = n % 97 == 0 ? longPiece : shortPiece;
+    char* line = lines.start(text, 4 + piece.size());
+    lines.at = writePiece(writeLabel(line, n, 3), piece, kPieceMoveSize);
+    std::u32string label;
+    appendLineLabel(label, n, 3);
+    expected += encodeShiftJis(label) + std::string(piece.view());
+  }
+  text.endLines(lines);
+  text.appendEncoded("tail");
+  expected += "tail";
+  received += text.finish();
+  EXPECT_EQ(received, expected);
+}
+
 }  // namespace
 }  // namespace frame

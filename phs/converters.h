@@ -25,20 +25,30 @@ inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_vie
   line += frame::kCrLf;
 }
 
-// What follows the labels of note lines, made once per cell: "=", the keys in Shift_JIS, CR LF.
-struct NoteLineBodies {
+// What follows the labels of note lines, made once per cell: "=", the keys in Shift_JIS, CR LF;
+// and the room the lines are written in (see frame::LineRoom), which endNoteLines ends.
+struct NoteLines {
   frame::LinePieces pieces;
   frame::CellMemo<frame::LinePiece> cells;
+  frame::LineRoom room;
 };
 
-// The note line of `note` (whose cell is `cell`) appended to the result, its body made once
-// per cell in `bodies`.
-inline void appendNoteLine(frame::ResultText& text, int64_t label, NoteLineBodies& bodies,
-                           frame::NoteParts note, const frame::KeyCell& cell) {
-  text.appendLabeled(label, 3,
-                     frame::cellMemo(bodies.cells, note, cell, [&](const frame::KeyCell& made) {
-                       return bodies.pieces.add({"=", frame::encodeShiftJis(made.keyText), "\r\n"});
-                     }));
+// The note line of `note` (whose cell is `cell`) with the label `label` (from 0), its body made
+// once per cell.
+inline void writeNoteLine(frame::ResultText& text, NoteLines& lines, int64_t label,
+                          frame::NoteParts note, const frame::KeyCell& cell) {
+  const frame::LinePiece& body =
+      frame::cellMemo(lines.cells, note, cell, [&](const frame::KeyCell& made) {
+        return lines.pieces.add({"=", frame::encodeShiftJis(made.keyText), "\r\n"});
+      });
+  char* line = lines.room.start(text, 4 + body.size());
+  lines.room.at = frame::writePiece(frame::writeLabel(line, label, 3), body);
+}
+
+// The note lines join the text, before anything else is appended.
+inline void endNoteLines(frame::ResultText& text, NoteLines& lines) {
+  text.endLines(lines.room);
+  lines.room = {};
 }
 
 extern const frame::Converter kPhskeysA;

@@ -169,7 +169,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   frame::CellMemo<CellKeys> madeKeys;
   HandsetState handset;
   int64_t position = 1;
-  return frame::forEachNote(
+  frame::LineRoom lines;
+  const std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
         const CellKeys& keys =
@@ -178,7 +179,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
             });
         if (keys.missing)
           return frame::noteOutOfRange(n);
-        char* out = text.startLine(keys.mostBytes + changeKeysBytes);
+        char* out = lines.start(text, keys.mostBytes + changeKeysBytes);
         out = frame::writeLabel(out, n, 3);
         *out++ = '(';
         out = frame::writeLabel(out, position, 3);
@@ -196,12 +197,14 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         for (int more = 0; more < keys.moreRepeats; ++more)
           out = frame::writePiece(out, keys.keyBytes);
         // The tail repeats the key text for long notes: often longer than the short move.
-        text.endLine(frame::writePiece(out, keys.tailBytes, frame::kPieceMoveSize));
+        lines.at = frame::writePiece(out, keys.tailBytes, frame::kPieceMoveSize);
         position += keys.tailPresses;
         if (position > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         return std::nullopt;
       });
+  text.endLines(lines);
+  return refusal;
 }
 
 }  // namespace cellular::cellkeys_e

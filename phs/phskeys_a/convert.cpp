@@ -43,14 +43,15 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const TempoScale scale = readTempoScale(input.profile, kBufferLength);
   const int setting = chooseTempoSetting(scale, sixteenth);
 
-  NoteLineBodies bodies;
+  NoteLines lines;
   int64_t position = 1;
   frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
     const frame::KeyCell& cell = input.table.cell(note);
-    appendNoteLine(text, position, bodies, note, cell);
+    writeNoteLine(text, lines, position, note, cell);
     position += cell.keyText.size() / kCharactersPerPosition;
     return std::optional<frame::ConversionFailure>();
   });
+  endNoteLines(text, lines);
   appendMiddleText(text, input.profile);
   text.append(tempoLine(setting));
   return std::nullopt;

@@ -48,7 +48,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const int16_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   const int16_t tempo = frame::int16OrFail(input.job.tempo);
   const std::u32string header = tempoHeader(input.profile, tempo);
-  NoteLineBodies bodies;
+  NoteLines lines;
   // The last note line waits, so that the closing text may still end it.
   std::optional<frame::NoteParts> last;
   int64_t lastNumber = 0;
@@ -61,7 +61,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         if (n > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         if (last)
-          appendNoteLine(text, lastNumber, bodies, *last, input.table.cell(*last));
+          writeNoteLine(text, lines, lastNumber, *last, input.table.cell(*last));
         else
           text.append(header);
         last = note;
@@ -70,6 +70,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       });
   if (refusal)
     return refusal;
+  endNoteLines(text, lines);
 
   std::u32string lastLine = header;
   if (last)

@@ -135,6 +135,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const LineEnds lineEnds = makeLineEnds(pieces);
   int setting = kStartSetting;
   frame::ShortText previousHead = frame::firstThree(U"");  // none yet: the empty text's
+  frame::LineRoom lines;
   frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
     const NoteLength length = noteLength(note.lengthIndex);
     // The length the handset is set to already takes no presses.
@@ -145,12 +146,13 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
     const frame::LinePiece& body = cell.bodies[cell.head == previousHead];
     previousHead = cell.head;
     const frame::LinePiece& end = lineEnds[presses][length.dots];
-    char* out = text.startLine(3 + body.size() + end.size());
+    char* out = lines.start(text, 3 + body.size() + end.size());
     out = frame::writePiece(frame::writeLabel(out, n, 3), body);
     // Up to a dozen presses of the length key: these pieces are often long.
-    text.endLine(frame::writePiece(out, end, frame::kPieceMoveSize));
+    lines.at = frame::writePiece(out, end, frame::kPieceMoveSize);
     return std::optional<frame::ConversionFailure>();
   });
+  text.endLines(lines);
   // The tempo line fails, if at all, with the note number past the last note.
   text.append(tempoLine(input));
   return std::nullopt;

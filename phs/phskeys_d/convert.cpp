@@ -26,16 +26,16 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   // The handset needs a tempo range in its file, though nothing of it reaches the result.
   readTempoScale(input.profile, kBufferLength);
 
-  NoteLineBodies bodies;
+  NoteLines lines;
   frame::CellMemo<int64_t> pressCounts;
   int64_t presses = 0;
-  return frame::forEachNote(
+  const std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
         const frame::KeyCell& cell = input.table.cell(note);
         if (cell.keyText == frame::kMissingKeyText)
           frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
-        appendNoteLine(text, n, bodies, note, cell);
+        writeNoteLine(text, lines, n, note, cell);
         presses += frame::cellMemo(pressCounts, note, cell, [](const frame::KeyCell& made) {
           return frame::countOccurrences(made.keyText, kNoteKeyPress);
         });
@@ -43,6 +43,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
           return frame::noteLimitExceeded(noteLimit, n);
         return std::nullopt;
       });
+  endNoteLines(text, lines);
+  return refusal;
 }
 
 }  // namespace phs::phskeys_d
