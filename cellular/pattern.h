@@ -22,7 +22,8 @@ struct PatternRules {
   bool labelByNoteNumber;  // else by the position counter
   // How far a note moves the position counter.
   int64_t (*advance)(int lengthIndex, std::u32string_view keyText);
-  int limitOffset;  // the counter may reach noteLimit + limitOffset
+  int limitOffset;   // the counter may reach noteLimit + limitOffset
+  int leastAdvance;  // the least `advance` gives
   // The part of a key text that decides the move key: it goes in front of the key text when
   // this part equals the mark that the lines before left (empty before the first mark).
   std::u32string_view (*moveKeyProbe)(std::u32string_view keyText);
@@ -58,6 +59,7 @@ inline constexpr PatternRules kRulesA = {
     .labelByNoteNumber = false,
     .advance = eighthsOf,
     .limitOffset = 1,
+    .leastAdvance = 0,
     .moveKeyProbe = firstThreeChars,
     .keyTextMark = nullptr,
 };
@@ -69,6 +71,7 @@ inline constexpr PatternRules kRulesB = {
     .labelByNoteNumber = true,
     .advance = slotsOf,
     .limitOffset = 1,
+    .leastAdvance = 1,
     .moveKeyProbe = firstThreeChars,
     .keyTextMark = nullptr,
 };
@@ -80,6 +83,7 @@ inline constexpr PatternRules kRulesC = {
     .labelByNoteNumber = false,
     .advance = closingBracketsOf,
     .limitOffset = 0,
+    .leastAdvance = 0,
     .moveKeyProbe = firstThreeChars,
     .keyTextMark = nullptr,
 };
@@ -91,6 +95,7 @@ inline constexpr PatternRules kRulesD = {
     .labelByNoteNumber = false,
     .advance = closingBracketsOf,
     .limitOffset = 0,
+    .leastAdvance = 0,
     .moveKeyProbe = secondChar,
     .keyTextMark = lastDigitKey,
 };

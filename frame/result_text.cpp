@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/failure.h"
 #include "frame/shift_jis.h"
 #include "frame/text.h"
 
@@ -19,6 +20,8 @@ void ResultText::append(std::u32string_view text) {
 }
 
 std::string_view ResultText::finish() {
+  if (dropping_)
+    fail(FailureKind::kInternalError);
   if (sink_)
     handOn();
   return std::string_view(bytes_.get(), size_);
@@ -67,8 +70,18 @@ void ResultText::grow(size_t more) {
 }
 
 void ResultText::handOn() {
-  sink_(std::string_view(bytes_.get(), size_));
+  if (!dropping_)
+    sink_(std::string_view(bytes_.get(), size_));
   size_ = 0;
+}
+
+void ResultText::dropAll() {
+  dropping_ = true;
+  size_ = 0;
+  // Dropped in blocks, so that a long text takes no more memory than a block.
+  if (blockSize_ == 0)
+    blockSize_ = 64 * 1024;
+  handOnSize_ = blockSize_;
 }
 
 }  // namespace frame

@@ -183,6 +183,11 @@ class ResultText {
   // Hands everything left to the sink. The bytes not handed on.
   std::string_view finish();
 
+  // For a step that finds early that its run cannot succeed and goes on only to find the note
+  // that fails first: everything appended from now on is dropped as it grows, rather than
+  // handed on or kept. finish() then throws an internal error, should the run succeed after all.
+  void dropAll();
+
  private:
   // Whether writeLabel writes the label of `number`; the rest take the slow way.
   static bool writesLabel(int64_t number, int width) {
@@ -203,6 +208,7 @@ class ResultText {
   std::function<void(std::string_view)> sink_;
   size_t blockSize_ = 0;
   size_t handOnSize_ = SIZE_MAX;  // the size at which a block goes to the sink
+  bool dropping_ = false;
 };
 
 char* LineRoom::start(ResultText& text, size_t size) {

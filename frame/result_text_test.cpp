@@ -8,6 +8,7 @@
 
 #include "frame/shift_jis.h"
 #include "frame/text.h"
+#include "tests/thrown_kind.h"
 
 namespace frame {
 namespace {
@@ -113,6 +114,26 @@ TEST(LineRoom, HandsEveryLineOnInOrder) {
   expected += "tail";
   received += text.finish();
   EXPECT_EQ(received, expected);
+}
+
+// After dropAll nothing more reaches the sink, however long the text grows, and a finish
+// fails rather than hand on a text with lines missing.
+TEST(ResultText, DropsAllOnceTheRunCannotSucceed) {
+  for (const bool withSink : {true, false}) {
+    size_t handedOn = 0;
+    ResultText text = withSink ? ResultText([&](std::string_view) { ++handedOn; }, 256)
+                               : ResultText();
+    text.appendEncoded("before\r\n");
+    text.dropAll();
+    LineRoom lines;
+    for (int n = 1; n <= 5000; ++n) {
+      lines.at = writeBytes(lines.start(text, 9), "= [1]\r\n");
+      text.endLines(lines);
+      lines = {};
+    }
+    EXPECT_EQ(handedOn, 0u);
+    EXPECT_EQ(thrownKind([&] { text.finish(); }), FailureKind::kInternalError);
+  }
 }
 
 }  // namespace

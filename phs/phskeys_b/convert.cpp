@@ -48,6 +48,9 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const int16_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   const int16_t tempo = frame::int16OrFail(input.job.tempo);
   const std::u32string header = tempoHeader(input.profile, tempo);
+  // A melody past the limit fails at note noteLimit + 1, if not before: its lines are not kept.
+  if (input.job.noteCount >= 1 && input.job.noteCount > noteLimit)
+    text.dropAll();
   NoteLines lines;
   // The last note line waits, so that the closing text may still end it.
   std::optional<frame::NoteParts> last;
