@@ -1,7 +1,7 @@
-// Times a converter's own work on one job without starting a program: reading the job's items
-// and converting it, in one process, so that starting a program and the file system stay out
-// of the numbers; the best of many runs keeps most of a busy machine's noise out as well. The
-// result text is counted, not kept.
+// Times a converter's own work on one job without starting a program: reading the job's items,
+// reading the phone definition file and converting, in one process, so that starting a program and
+// the file system stay out of the numbers; the best of many runs keeps most of a busy machine's
+// noise out as well. The result text is counted, not kept.
 //
 //   bench_in_process PROGRAM EXCHANGE_FILE [RUNS]
 //
