@@ -94,10 +94,12 @@ class ItemReader {
     const char* const lastBlock = bytes_.data() + bytes_.size() - kBlockSize;
     size_t count = 0;
     while (at <= lastBlock) {
+      const LineBlock block = lineBlock(at);
       const char* lineStart = at;
-      for (uint64_t lineFeeds = lineFeedBits(at); lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+      for (uint64_t lineFeeds = block.lineFeeds; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
         const char* const lineFeed = at + std::countr_zero(lineFeeds);
-        const int code = codeBefore(lineStart, lineFeed);
+        const int code =
+            block.plain ? digitsBefore(lineStart, lineFeed) : codeBefore(lineStart, lineFeed);
         if (code < 0 || count == codes.size()) {
           at = lineStart;
           return count;
@@ -112,24 +114,46 @@ class ItemReader {
     return count;
   }
 
-  // Bit i set where byte i of the 64 at `at` is a line feed.
-  static uint64_t lineFeedBits(const char* at) {
-    uint64_t bits = 0;
+  // The lines of a block: bit i of `lineFeeds` set where byte i is a line feed, and whether
+  // every byte up to the last of them is known to be a digit, or a CR right before a line
+  // feed, or a line feed.
+  struct LineBlock {
+    uint64_t lineFeeds;
+    bool plain;
+  };
+
 #ifdef __SSE2__
-    const __m128i lineFeed = _mm_set1_epi8('\n');
+  static LineBlock lineBlock(const char* at) {
+    uint64_t lineFeeds = 0;
+    uint64_t returns = 0;
+    uint64_t others = 0;
     for (size_t part = 0; part < kBlockSize / 16; ++part) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-      const auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
-      bits |= static_cast<uint64_t>(found) << (16 * part);
+      const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+      const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
+      const __m128i isLineFeed = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+      const __m128i isReturn = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+      const auto shift = 16 * part;
+      lineFeeds |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isLineFeed)))
+                   << shift;
+      returns |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isReturn))) << shift;
+      const __m128i known = _mm_or_si128(isDigit, _mm_or_si128(isLineFeed, isReturn));
+      others |= static_cast<uint64_t>(static_cast<uint16_t>(~_mm_movemask_epi8(known))) << shift;
     }
+    // Bits 0 to the last line feed.
+    const uint64_t lines = lineFeeds == 0 ? 0 : ~uint64_t{0} >> std::countl_zero(lineFeeds);
+    const bool plain = ((others | (returns ^ (lineFeeds >> 1))) & lines) == 0;
+    return {lineFeeds, plain};
+  }
 #else
+  static LineBlock lineBlock(const char* at) {
+    uint64_t lineFeeds = 0;
     for (size_t word = 0; word < kBlockSize / 8; ++word) {
       const uint64_t zeros = zeroBytes(littleEndian<uint64_t>(at + 8 * word) ^ 0x0A0A0A0A0A0A0A0Au);
       // The high bit of each byte gathered into the top byte, byte 0's lowest.
-      bits |= ((zeros >> 7) * 0x0102040810204080u >> 56) << (8 * word);
+      lineFeeds |= ((zeros >> 7) * 0x0102040810204080u >> 56) << (8 * word);
     }
-#endif
-    return bits;
+    return {lineFeeds, false};
   }
 
   // The high bit of every byte of `word` that is 0.
@@ -137,6 +161,7 @@ class ItemReader {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     return ~(((word & kLow7) + kLow7) | word | kLow7);
   }
+#endif
 
   // The value of the digits from `start` to the CR LF that ends at `lineFeed`, or -1 when the
   // line is otherwise or has more than four digits.
@@ -144,12 +169,27 @@ class ItemReader {
     const size_t length = static_cast<size_t>(lineFeed - 1 - start);
     if (length - 1 >= 4 || lineFeed[-1] != '\r')
       return -1;
-    // The four bytes before the CR, the last digit highest; the bytes before the line cleared.
-    const uint32_t line = 0xFFFFFFFFu << (32 - 8 * length);
+    const uint32_t line = lineMask(length);
     const uint32_t digits = (littleEndian<uint32_t>(lineFeed - 5) ^ 0x30303030u) & line;
     if ((((digits & 0x7F7F7F7Fu) + 0x76767676u) | digits) & 0x80808080u & line)
       return -1;
-    // Pairs of digits as two-digit numbers, then the two pairs as one number.
+    return valueOf(digits);
+  }
+
+  // As codeBefore, in a plain block: the line's bytes are known to be digits and CR LF.
+  static int digitsBefore(const char* start, const char* lineFeed) {
+    const size_t length = static_cast<size_t>(lineFeed - 1 - start);
+    if (length - 1 >= 4)
+      return -1;
+    return valueOf((littleEndian<uint32_t>(lineFeed - 5) ^ 0x30303030u) & lineMask(length));
+  }
+
+  // Of the four bytes before a line's CR, those of its `length` (1 to 4) digits.
+  static uint32_t lineMask(size_t length) { return 0xFFFFFFFFu << (32 - 8 * length); }
+
+  // The number that four digits make, the last one highest and zeros in front: pairs of
+  // digits as two-digit numbers, then the two pairs as one number.
+  static int valueOf(uint32_t digits) {
     const uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
     return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
   }

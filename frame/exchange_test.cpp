@@ -115,23 +115,45 @@ TEST(ExchangeJob, ReadsCodesOfEveryLengthWhereverTheyFall) {
   const Item other[] = {{"-3\r\n", -3},        {"5,", 5},       {"6\n", 6},
                         {" 8 \r\n", 8},        {"9\r", 9},      {"\"10\"\r\n", 10},
                         {"012345\r\n", 12345}, {"11.4\r\n", 11}};
-  std::string body;
-  std::vector<int16_t> expected = {0};
-  for (size_t i = 0; i < 400; ++i) {
-    const Item& item =
-        i % 9 == 4 ? other[i / 9 % std::size(other)] : host[(i * i + i / 3) % std::size(host)];
-    body += item.bytes;
-    expected.push_back(item.code);
+  const auto job = [](const std::vector<const Item*>& items) {
+    std::string bytes = "\"p\"\r\n" + std::to_string(items.size()) + "\r\n120\r\n0\r\n";
+    for (const Item* item : items)
+      bytes += item->bytes;
+    return bytes + "1\r\n2\r\n";  // not read
+  };
+  const auto codes = [](const std::vector<const Item*>& items) {
+    std::vector<int16_t> read = {0};
+    for (const Item* item : items)
+      read.push_back(item->code);
+    return read;
+  };
+  // Each other form alone among host lines, at every place in a block.
+  for (const Item& odd : other) {
+    for (size_t before = 0; before < 20; ++before) {
+      std::vector<const Item*> items;
+      for (size_t i = 0; i < 40; ++i)
+        items.push_back(i == before ? &odd : &host[(i * i + before) % std::size(host)]);
+      SCOPED_TRACE(std::string(odd.bytes) + " after " + std::to_string(before) + " lines");
+      EXPECT_EQ(parseExchangeJob(job(items)).noteCodes, codes(items));
+    }
   }
-  const std::string head = "\"p\"\r\n" + std::to_string(expected.size() - 1) + "\r\n120\r\n0\r\n";
-  EXPECT_EQ(parseExchangeJob(head + body + body).noteCodes, expected);
+  // All of them mixed.
+  std::vector<const Item*> items;
+  for (size_t i = 0; i < 400; ++i)
+    items.push_back(i % 9 == 4 ? &other[i / 9 % std::size(other)]
+                               : &host[(i * i + i / 3) % std::size(host)]);
+  EXPECT_EQ(parseExchangeJob(job(items)).noteCodes, codes(items));
+  std::string body;
+  for (const Item* item : items)
+    body += item->bytes;
+  const std::string head = "\"p\"\r\n1000\r\n120\r\n0\r\n";
 
   for (const auto& [failing, kind] : {std::pair{"32768\r\n", FailureKind::kOverflow},
                                       std::pair{"4x7\r\n", FailureKind::kTypeMismatch},
                                       std::pair{"\r\n", FailureKind::kTypeMismatch}}) {
     for (size_t at = 0; at <= 70; ++at) {
       SCOPED_TRACE(std::string(failing) + " after " + std::to_string(at) + " bytes");
-      std::string bytes = head.substr(0, 5) + "1000\r\n120\r\n0\r\n" + body.substr(0, at);
+      std::string bytes = head + body.substr(0, at);
       // Cut at a line's end, so that the failing item is an item of its own.
       bytes.resize(bytes.rfind('\n') + 1);
       EXPECT_EQ(kindOf(bytes + failing + body), kind);
