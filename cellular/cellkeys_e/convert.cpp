@@ -23,16 +23,33 @@ struct HandsetState {
   int octave = 4;
 };
 
-// A change key as it goes into the result: its text in Shift_JIS and the note-key presses in
-// it. Every piece of a line ends with a blank, so the presses of a line are the sum of its
-// pieces' presses.
-struct ChangeKey {
+// Key texts as they go into the result: in Shift_JIS, and the note-key presses in them. Every
+// piece of a line ends with a blank, so the presses of a line are the sum of its pieces'
+// presses.
+struct KeyPiece {
   frame::LinePiece bytes;
   int64_t presses;
 };
 
-ChangeKey changeKey(std::u32string_view keyText, frame::LinePieces& pieces) {
+KeyPiece keyPiece(std::u32string_view keyText, frame::LinePieces& pieces) {
   return {pieces.add({frame::encodeShiftJis(keyText)}), noteKeyPresses(keyText)};
+}
+
+// The change keys a note may take, by its presses of the half-step key (0 or 1) and of the
+// octave key (0 to 2): the half-step key first, then the octave key as often as it is pressed.
+using ChangeKeys = std::array<std::array<KeyPiece, 3>, 2>;
+
+ChangeKeys changeKeys(std::u32string_view halfStepKey, std::u32string_view octaveKey,
+                      frame::LinePieces& pieces) {
+  ChangeKeys keys;
+  for (size_t halfSteps = 0; halfSteps < keys.size(); ++halfSteps) {
+    std::u32string text(halfSteps ? halfStepKey : U"");
+    for (KeyPiece& key : keys[halfSteps]) {
+      key = keyPiece(text, pieces);
+      text += octaveKey;
+    }
+  }
+  return keys;
 }
 
 // A key text repeated for the further sixteenth steps is kept written out up to this size; a
@@ -75,7 +92,7 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
 
 // Made once a cell, and kept out of the note loop.
 [[gnu::noinline]] CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table,
-                                    frame::NoteParts note, const ChangeKey& restClosing,
+                                    frame::NoteParts note, const KeyPiece& restClosing,
                                     frame::LinePieces& pieces) {
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
@@ -108,9 +125,9 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
 
 // 1 when the note's sharpness differs from what the handset remembers for its letter, so that
 // the half-step key is pressed, else 0; the letter's state follows the note.
-int halfStepPresses(HandsetState& handset, const CellKeys& keys) {
+size_t halfStepPresses(HandsetState& handset, const CellKeys& keys) {
   bool& remembered = handset.sharp[static_cast<size_t>(keys.letter + 1)];
-  const int presses = (keys.letter >= 0) & (remembered != keys.sharp);
+  const bool presses = (keys.letter >= 0) & (remembered != keys.sharp);
   remembered = keys.sharp;
   return presses;
 }
@@ -127,11 +144,11 @@ constexpr auto kOctavePresses = [] {
 
 // Presses of the octave key that bring the selector to the note's octave; the selector then
 // stands on it. A row without an octave (the rests) leaves the selector alone.
-int octaveKeyPresses(HandsetState& handset, const CellKeys& keys) {
+size_t octaveKeyPresses(HandsetState& handset, const CellKeys& keys) {
   const bool hasOctave = keys.octave >= 0;
   const int presses = hasOctave ? kOctavePresses[handset.octave][keys.octave] : 0;
   handset.octave = hasOctave ? keys.octave : handset.octave;
-  return presses;
+  return static_cast<size_t>(presses);
 }
 
 }  // namespace
@@ -153,19 +170,18 @@ int64_t noteKeyPresses(std::u32string_view keys) {
 std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
   frame::LinePieces pieces;
-  const ChangeKey halfStepKey = changeKey(
-      frame::profileText(input.profile, kHalfStepKey, kBufferLength) + std::u32string(kBlank),
-      pieces);
-  const ChangeKey octaveKey = changeKey(
-      frame::profileText(input.profile, kOctaveKey, kBufferLength) + std::u32string(kBlank),
-      pieces);
+  const std::u32string halfStepKey =
+      frame::profileText(input.profile, kHalfStepKey, kBufferLength) + std::u32string(kBlank);
+  const std::u32string octaveKey =
+      frame::profileText(input.profile, kOctaveKey, kBufferLength) + std::u32string(kBlank);
+  const ChangeKeys changes = changeKeys(halfStepKey, octaveKey, pieces);
   const int64_t noteLimit = frame::readNoteLimit(input.profile, kBufferLength);
   frame::finestLengthCheck(input.job);
 
   const frame::KeyTable& table = input.table;
-  const ChangeKey restClosing = changeKey(table.keyText(0, frame::kSixteenth), pieces);
+  const KeyPiece restClosing = keyPiece(table.keyText(0, frame::kSixteenth), pieces);
   // The most the change keys add to a line: the half-step key and two octave keys.
-  const size_t changeKeysBytes = halfStepKey.bytes.size() + 2 * octaveKey.bytes.size();
+  const size_t changeKeysBytes = changes[1][2].bytes.size();
   frame::CellMemo<CellKeys> madeKeys;
   HandsetState handset;
   int64_t position = 1;
@@ -185,15 +201,10 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         out = frame::writeLabel(out, position, 3);
         out = frame::writePiece(out, keys.headBytes);
         position += keys.keyPresses;
-        // The change keys are written whether pressed or not; the line takes those pressed.
-        const int halfSteps = halfStepPresses(handset, keys);
-        frame::writePiece(out, halfStepKey.bytes);
-        out += static_cast<size_t>(halfSteps) * halfStepKey.bytes.size();
-        position += halfSteps * halfStepKey.presses;
-        const int octaveSteps = octaveKeyPresses(handset, keys);
-        frame::writePiece(frame::writePiece(out, octaveKey.bytes), octaveKey.bytes);
-        out += static_cast<size_t>(octaveSteps) * octaveKey.bytes.size();
-        position += octaveSteps * octaveKey.presses;
+        const size_t halfSteps = halfStepPresses(handset, keys);
+        const KeyPiece& change = changes[halfSteps][octaveKeyPresses(handset, keys)];
+        out = frame::writePiece(out, change.bytes);
+        position += change.presses;
         for (int more = 0; more < keys.moreRepeats; ++more)
           out = frame::writePiece(out, keys.keyBytes);
         // The tail repeats the key text for long notes: often longer than the short move.
