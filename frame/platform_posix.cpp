@@ -281,7 +281,8 @@ volatile sig_atomic_t mappedFileLost = 0;
 
 void onBusError(int signal, siginfo_t* info, void*) {
   const char* at = static_cast<const char*>(info->si_addr);
-  if (mapped.start != nullptr && at >= mapped.start && at < mapped.start + mapped.size) {
+  const bool fault = info->si_code > 0;  // not sent by a process
+  if (fault && mapped.start != nullptr && at >= mapped.start && at < mapped.start + mapped.size) {
     void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(at) & ~(mapped.pageSize - 1));
     if (mmap(page, mapped.pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
         MAP_FAILED) {
@@ -289,9 +290,11 @@ void onBusError(int signal, siginfo_t* info, void*) {
       return;
     }
   }
-  // Any other fault goes to the handler before, the system's own by default, when the
-  // access is made again.
+  // Anything else goes to the handler before, the system's own by default: a fault when the
+  // access is made again, a signal sent by a process at once.
   sigaction(signal, &mapped.previous, nullptr);
+  if (!fault)
+    raise(signal);
 }
 
 // Below this size a file is read: mapping it costs more than the copy would.
