@@ -65,29 +65,33 @@ constexpr std::string_view kHeadMark = ")= ";
 // the note-key presses in it, what follows a note's change keys (the key text again for each
 // further sixteenth step, then the rest's closing text, and the line break), and what the
 // change keys depend on: the letter of the key name, its sharpness, and the octave of the row.
-struct CellKeys {
-  bool missing = false;
+//
+// A long melody spreads its notes over hundreds of cells: a record fills one cache line.
+struct alignas(64) CellKeys {
   frame::LinePiece headBytes;
-  int64_t keyPresses = 0;
-  int moreRepeats = 0;        // further repeats of the key text not written out in tailBytes
   frame::LinePiece keyBytes;  // the key text, where it is repeated so
   frame::LinePiece tailBytes;
-  int64_t tailPresses = 0;
-  int letter = -1;  // in kSharpLetters, or -1
+  uint32_t mostBytes = 0;  // the most a line of the cell takes, change keys aside
+  int32_t tailPresses = 0;
+  int16_t keyPresses = 0;  // a key text of at most 1024 characters holds at most 512
+  int8_t moreRepeats = 0;  // further repeats of the key text not written out in tailBytes
+  int8_t letter = -1;      // in kSharpLetters, or -1
+  int8_t octave = -1;      // the digit that is the second character of the note name, or -1
   bool sharp = false;
-  int octave = -1;       // the digit that is the second character of the note name, or -1
-  size_t mostBytes = 0;  // the most a line of the cell takes, change keys aside
+  bool missing = false;
 };
+// The narrow fields hold what a key text of the profile buffer's length can give.
+static_assert(kBufferLength <= 16384);
 
 void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string_view noteName) {
   // A rest changes nothing: "kyufu" has neither a letter nor an octave.
   if (!keyName.empty()) {
     const size_t letter = kSharpLetters.find(keyName.front());
-    keys.letter = letter == std::u32string_view::npos ? -1 : static_cast<int>(letter);
+    keys.letter = letter == std::u32string_view::npos ? -1 : static_cast<int8_t>(letter);
   }
   keys.sharp = keyName.find(U's') != std::u32string_view::npos;
   if (noteName.size() >= 2 && noteName[1] >= U'0' && noteName[1] <= U'9')
-    keys.octave = static_cast<int>(noteName[1] - U'0');
+    keys.octave = static_cast<int8_t>(noteName[1] - U'0');
 }
 
 // Made once a cell, and kept out of the note loop.
@@ -98,10 +102,10 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
   keys.headBytes = pieces.add({kHeadMark, keyBytes});
-  keys.keyPresses = noteKeyPresses(cell.keyText);
+  keys.keyPresses = static_cast<int16_t>(noteKeyPresses(cell.keyText));
   std::string tail;
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
-    keys.moreRepeats = repeats - 1;
+    keys.moreRepeats = static_cast<int8_t>(repeats - 1);
     if (static_cast<size_t>(keys.moreRepeats) * keyBytes.size() <= kLongestRepeats) {
       for (; keys.moreRepeats > 0; --keys.moreRepeats)
         tail += keyBytes;
@@ -109,14 +113,15 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
       keys.keyBytes = pieces.add({keyBytes});
     }
     tail += restClosing.bytes.view();
-    keys.tailPresses = (repeats - 1) * keys.keyPresses + restClosing.presses;
+    keys.tailPresses = static_cast<int32_t>((repeats - 1) * keys.keyPresses + restClosing.presses);
   }
   tail += "\r\n";
   keys.tailBytes = pieces.add({tail});
   makeChangeState(keys, cell.keyName, table.noteName(note.pitchIndex));
   // Two labels of four bytes written, and the "(" between them.
-  keys.mostBytes = 9 + keys.headBytes.size() +
-                   static_cast<size_t>(keys.moreRepeats) * keyBytes.size() + tail.size();
+  keys.mostBytes =
+      static_cast<uint32_t>(9 + keys.headBytes.size() +
+                            static_cast<size_t>(keys.moreRepeats) * keyBytes.size() + tail.size());
   return keys;
 }
 
