@@ -119,7 +119,7 @@ RUNS=${RUNS:-11} INSTRUCTIONS=$INSTRUCTIONS WINE_BIN=$wine_bin \
 
 if [ "$IN_PROCESS" = 1 ]; then
   echo
-  echo "in one process: reading the job's items and converting, best of 200 runs (and the first)"
+  echo "in one process: reading the job's items and the phone file, and converting, best of 200 runs (and the first)"
   for program in $programs; do
     # The largest job the converter accepts: its own limit where it has one.
     job=$jobs/$program/job_32767.txt
