@@ -288,19 +288,20 @@ ExchangeJob parseExchangeJob(std::string_view bytes) {
 
 ExchangeJob readExchangeJob(const std::u32string& path) {
   const platform::FileView file(path);
-  if (const std::optional<FailureKind> failure = file.failure())
-    fail(*failure);
+  const auto failIfUnread = [&] {
+    if (const std::optional<FailureKind> failure = file.failure())
+      fail(*failure);
+  };
+  failIfUnread();
   ExchangeJob job;
   try {
     job = parseExchangeJob(file.bytes());
   } catch (const RuntimeFailure&) {
     // A file that shrank while it was read fails as such, whatever its bytes looked like.
-    if (const std::optional<FailureKind> failure = file.failure())
-      fail(*failure);
+    failIfUnread();
     throw;
   }
-  if (const std::optional<FailureKind> failure = file.failure())
-    fail(*failure);
+  failIfUnread();
   return job;
 }
 

@@ -47,8 +47,7 @@ class FileView {
  private:
   FileContent read_;  // the file as read, where it is not mapped
   std::string_view bytes_;
-  void* mapping_ = nullptr;
-  size_t mappingSize_ = 0;
+  bool mapped_ = false;
 };
 
 // A file on its way to take the place of another in one step: written piece by piece, then

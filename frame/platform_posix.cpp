@@ -318,24 +318,23 @@ FileView::FileView(const std::u32string& path) {
   const int fd = openPlainFile(path, size, read_);
   if (fd < 0)
     return;
-  if (size >= kSmallestMappedFile && mapped.start == nullptr) {
-    void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  void* mapping = size >= kSmallestMappedFile && mapped.start == nullptr
+                      ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)
+                      : MAP_FAILED;
+  if (mapping != MAP_FAILED) {
+    mapped_ = true;
+    mapped.start = static_cast<const char*>(mapping);
+    mapped.size = size;
+    mapped.pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    mappedFileLost = 0;
     struct sigaction onBus = {};
     onBus.sa_sigaction = onBusError;
     onBus.sa_flags = SA_SIGINFO;
     sigemptyset(&onBus.sa_mask);
-    if (mapping != MAP_FAILED) {
-      mapping_ = mapping;
-      mappingSize_ = size;
-      mapped.start = static_cast<const char*>(mapping);
-      mapped.size = size;
-      mapped.pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-      mappedFileLost = 0;
-      sigaction(SIGBUS, &onBus, &mapped.previous);
-      bytes_ = std::string_view(mapped.start, size);
-      close(fd);
-      return;
-    }
+    sigaction(SIGBUS, &onBus, &mapped.previous);
+    bytes_ = std::string_view(mapped.start, size);
+    close(fd);
+    return;
   }
   readOpenFile(fd, size, read_);
   close(fd);
@@ -343,15 +342,15 @@ FileView::FileView(const std::u32string& path) {
 }
 
 FileView::~FileView() {
-  if (mapping_ == nullptr)
+  if (!mapped_)
     return;
   sigaction(SIGBUS, &mapped.previous, nullptr);
-  munmap(mapping_, mappingSize_);
+  munmap(const_cast<char*>(bytes_.data()), bytes_.size());
   mapped = MappedFile();
 }
 
 std::optional<FailureKind> FileView::failure() const {
-  if (mapping_ != nullptr && mappedFileLost)
+  if (mapped_ && mappedFileLost)
     return FailureKind::kInputPastEndOfFile;
   return read_.failure;
 }

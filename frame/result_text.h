@@ -135,18 +135,6 @@ class ResultText {
   // A line label as appendLineLabel writes it (see text.h).
   void appendLabel(int64_t number, int width) { appendLabeled(number, width, std::string_view()); }
 
-  // A line piece, as writePiece writes it.
-  void appendPiece(const LinePiece& piece, size_t move = kShortPieceMove) {
-    endLine(writePiece(startLine(piece.size()), piece, move));
-  }
-
-  // A line label and a line piece after it, the usual note line.
-  void appendLabeled(int64_t number, int width, const LinePiece& piece) {
-    if (!writesLabel(number, width))
-      return appendOtherLabeled(number, width, piece.view());
-    endLine(writePiece(writeLabel(startLine(4 + piece.size()), number, width), piece));
-  }
-
   // A line label and the text in Shift_JIS that follows it.
   void appendLabeled(int64_t number, int width, std::string_view bytes) {
     if (!writesLabel(number, width))
@@ -212,7 +200,8 @@ class ResultText {
 };
 
 char* LineRoom::start(ResultText& text, size_t size) {
-  if (size > static_cast<size_t>(end - at)) [[unlikely]]
+  // Not `>`: an empty line in a room not yet taken needs room as well.
+  if (size >= static_cast<size_t>(end - at)) [[unlikely]]
     *this = text.roomForLines(*this, size);
   return at;
 }

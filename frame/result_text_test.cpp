@@ -80,12 +80,14 @@ TEST(LinePieces, AreWrittenBackWholeWhateverTheirSize) {
   }
   for (size_t move : {kShortPieceMove, kPieceMoveSize}) {
     ResultText text;
+    LineRoom lines;
     std::string expected;
     for (const auto& [piece, bytes] : made) {
-      text.appendPiece(piece, move);
-      text.appendLabeled(5, 2, piece);
+      lines.at = writePiece(lines.start(text, piece.size()), piece, move);
+      lines.at = writePiece(writeLabel(lines.start(text, 4 + piece.size()), 5, 2), piece, move);
       expected += bytes + " 5" + bytes;
     }
+    text.endLines(lines);
     EXPECT_EQ(text.finish(), expected) << move;
   }
 }
@@ -121,8 +123,8 @@ TEST(LineRoom, HandsEveryLineOnInOrder) {
 TEST(ResultText, DropsAllOnceTheRunCannotSucceed) {
   for (const bool withSink : {true, false}) {
     size_t handedOn = 0;
-    ResultText text = withSink ? ResultText([&](std::string_view) { ++handedOn; }, 256)
-                               : ResultText();
+    ResultText text =
+        withSink ? ResultText([&](std::string_view) { ++handedOn; }, 256) : ResultText();
     text.appendEncoded("before\r\n");
     text.dropAll();
     LineRoom lines;
