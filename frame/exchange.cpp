@@ -96,10 +96,18 @@ class ItemReader {
     while (at <= lastBlock) {
       const LineBlock block = lineBlock(at);
       const char* lineStart = at;
+      if (block.regular && codes.size() - count >= kMostLinesInBlock) {
+        for (uint64_t lineFeeds = block.lineFeeds; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+          const char* const lineFeed = at + std::countr_zero(lineFeeds);
+          codes[count++] = static_cast<int16_t>(digitsBefore(lineStart, lineFeed));
+          lineStart = lineFeed + 1;
+        }
+        at = lineStart;
+        continue;
+      }
       for (uint64_t lineFeeds = block.lineFeeds; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
         const char* const lineFeed = at + std::countr_zero(lineFeeds);
-        const int code =
-            block.plain ? digitsBefore(lineStart, lineFeed) : codeBefore(lineStart, lineFeed);
+        const int code = codeBefore(lineStart, lineFeed);
         if (code < 0 || count == codes.size()) {
           at = lineStart;
           return count;
@@ -114,12 +122,15 @@ class ItemReader {
     return count;
   }
 
+  // A block of lines of one digit and CR LF each, the shortest, ends this many at most.
+  static constexpr size_t kMostLinesInBlock = kBlockSize / 3;
+
   // The lines of a block: bit i of `lineFeeds` set where byte i is a line feed, and whether
-  // every byte up to the last of them is known to be a digit, or a CR right before a line
-  // feed, or a line feed.
+  // the block is known to start with lines of one to four digits and CR LF each, up to its
+  // last line feed.
   struct LineBlock {
     uint64_t lineFeeds;
-    bool plain;
+    bool regular;
   };
 
 #ifdef __SSE2__
@@ -142,8 +153,17 @@ class ItemReader {
     }
     // Bits 0 to the last line feed.
     const uint64_t lines = lineFeeds == 0 ? 0 : ~uint64_t{0} >> std::countl_zero(lineFeeds);
+    // Up to the last line feed only digits, and every CR right before a line feed.
     const bool plain = ((others | (returns ^ (lineFeeds >> 1))) & lines) == 0;
-    return {lineFeeds, plain};
+    // The first line feed 2 to 5 bytes into the block, every other one 3 to 6 bytes after the
+    // one before: one to four digits a line.
+    const uint64_t first = lineFeeds & (~lineFeeds + 1);
+    const uint64_t reach =
+        (lineFeeds << 3) | (lineFeeds << 4) | (lineFeeds << 5) | (lineFeeds << 6);
+    const uint64_t tooNear = (lineFeeds << 1) | (lineFeeds << 2);
+    const bool lengths =
+        (first & 0x3C) != 0 && ((lineFeeds ^ first) & ~reach) == 0 && (lineFeeds & tooNear) == 0;
+    return {lineFeeds, plain && lengths};
   }
 #else
   static LineBlock lineBlock(const char* at) {
@@ -176,22 +196,25 @@ class ItemReader {
     return valueOf(digits);
   }
 
-  // As codeBefore, in a plain block: the line's bytes are known to be digits and CR LF.
+  // As codeBefore, in a regular block: the line is known to be one to four digits and CR LF.
   static int digitsBefore(const char* start, const char* lineFeed) {
-    const size_t length = static_cast<size_t>(lineFeed - 1 - start);
-    if (length - 1 >= 4)
-      return -1;
+    const auto length = static_cast<size_t>(lineFeed - 1 - start);
     return valueOf((littleEndian<uint32_t>(lineFeed - 5) ^ 0x30303030u) & lineMask(length));
   }
 
-  // Of the four bytes before a line's CR, those of its `length` (1 to 4) digits.
-  static uint32_t lineMask(size_t length) { return 0xFFFFFFFFu << (32 - 8 * length); }
+  // Of the four bytes before a line's CR, those of its `length` (1 to 4) digits; a table,
+  // as a shift by a variable count is slow on many processors.
+  static uint32_t lineMask(size_t length) {
+    static constexpr uint32_t kMasks[5] = {0, 0xFF000000u, 0xFFFF0000u, 0xFFFFFF00u, 0xFFFFFFFFu};
+    return kMasks[length];
+  }
 
   // The number that four digits make, the last one highest and zeros in front: pairs of
-  // digits as two-digit numbers, then the two pairs as one number.
+  // digits as two-digit numbers, then the first pair times 100 plus the second, both added
+  // in bits 16 to 31 by one multiplication.
   static int valueOf(uint32_t digits) {
     const uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
-    return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
+    return static_cast<int>((pairs * ((100u << 16) + 1)) >> 16);
   }
 
   template <typename Word>

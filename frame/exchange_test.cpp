@@ -161,6 +161,34 @@ TEST(ExchangeJob, ReadsCodesOfEveryLengthWhereverTheyFall) {
   }
 }
 
+// Blocks of lines start where the last line of the block before ended, so an odd line lands at
+// the start of a block when it crosses the end of the one before.
+TEST(ExchangeJob, ReadsAnOddLineThatStartsABlock) {
+  for (const auto& [odd, code] : {std::pair{"32767\r\n", 32767}, std::pair{"012345\r\n", 12345},
+                                  std::pair{"00471\r\n", 471}, std::pair{"\r\n", -1}}) {
+    for (size_t filler = 6; filler <= 80; ++filler) {
+      SCOPED_TRACE(std::string(odd) + " after " + std::to_string(filler) + " bytes");
+      // Lines of one and two digits, three and four bytes, that fill `filler` bytes.
+      std::string bytes = "\"p\"\r\n40\r\n120\r\n0\r\n";
+      std::vector<int16_t> codes = {0};
+      for (size_t left = filler; left > 0; left -= left % 3 == 0 ? 3 : 4) {
+        bytes += left % 3 == 0 ? "7\r\n" : "12\r\n";
+        codes.push_back(left % 3 == 0 ? 7 : 12);
+      }
+      bytes += odd;
+      codes.push_back(static_cast<int16_t>(code));
+      while (codes.size() <= 40) {
+        bytes += "345\r\n";
+        codes.push_back(345);
+      }
+      if (code < 0)
+        EXPECT_EQ(kindOf(bytes), FailureKind::kTypeMismatch);
+      else
+        EXPECT_EQ(parseExchangeJob(bytes).noteCodes, codes);
+    }
+  }
+}
+
 TEST(ExchangeJob, ReadsALongMelody) {
   std::string bytes = "\"p\"\r\n100000\r\n120\r\n0\r\n";
   for (int i = 0; i < 100000; ++i)
