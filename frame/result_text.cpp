@@ -61,6 +61,13 @@ LinePiece LinePieces::add(std::initializer_list<std::string_view> parts) {
 }
 
 void ResultText::grow(size_t more) {
+  // A text handed on in blocks hands on what it has rather than grow past a block: blocks
+  // stay about blockSize, and so does the memory they take.
+  if (handOnSize_ != SIZE_MAX && size_ > 0) {
+    handOn();
+    if (more <= capacity_)
+      return;
+  }
   const size_t capacity = std::max({size_ + more, 2 * capacity_, blockSize_ + 64});
   std::unique_ptr<char[]> bytes(new char[capacity]);
   if (size_ > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -160,7 +161,10 @@ class ResultText {
   LineRoom roomForLines(const LineRoom& room, size_t size) {
     endLines(room);
     makeRoom(size + kPieceMoveSize);
-    return {bytes_.get() + size_, bytes_.get() + capacity_ - kPieceMoveSize};
+    // The room ends where the lines in it make a block to hand on, or past this line.
+    const size_t end =
+        std::min(capacity_ - kPieceMoveSize, std::max(handOnSize_, size_ + size + 1));
+    return {bytes_.get() + size_, bytes_.get() + end};
   }
   // The lines written in `room` join the text; the room is then used up.
   void endLines(const LineRoom& room) {

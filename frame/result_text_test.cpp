@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,7 +97,14 @@ TEST(LinePieces, AreWrittenBackWholeWhateverTheirSize) {
 // with text appended before and after; a line longer than a block gets room of its own.
 TEST(LineRoom, HandsEveryLineOnInOrder) {
   std::string received;
-  ResultText text([&](std::string_view block) { received += block; }, 256);
+  size_t largestShortLinesBlock = 0;
+  ResultText text(
+      [&](std::string_view block) {
+        received += block;
+        if (block.find('x') == std::string_view::npos)
+          largestShortLinesBlock = std::max(largestShortLinesBlock, block.size());
+      },
+      256);
   LinePieces pieces;
   const LinePiece shortPiece = pieces.add({"= [1]\r\n"});
   const LinePiece longPiece = pieces.add({std::string(1000, 'x'), "\r\n"});
@@ -116,6 +124,8 @@ TEST(LineRoom, HandsEveryLineOnInOrder) {
   expected += "tail";
   received += text.finish();
   EXPECT_EQ(received, expected);
+  // Lines that fill the room go on as they are, rather than in a block grown to take more.
+  EXPECT_LE(largestShortLinesBlock, 256 + 4 + shortPiece.size());
 }
 
 // After dropAll nothing more reaches the sink, however long the text grows, and a finish
