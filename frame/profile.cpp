@@ -1,7 +1,11 @@
 #include "frame/profile.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "frame/number.h"
 #include "frame/platform.h"
@@ -12,9 +16,20 @@ namespace frame {
 
 namespace {
 
-bool isTrimmed(char32_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
+// A character of a line as text: bytes below 0x80 stand for themselves.
+template <typename Char>
+char32_t widened(Char c) {
+  return static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(c));
+}
 
-std::u32string_view trim(std::u32string_view text) {
+template <typename Char>
+bool isTrimmed(Char character) {
+  const char32_t c = widened(character);
+  return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20;
+}
+
+template <typename Char>
+std::basic_string_view<Char> trim(std::basic_string_view<Char> text) {
   while (!text.empty() && isTrimmed(text.front()))
     text.remove_prefix(1);
   while (!text.empty() && isTrimmed(text.back()))
@@ -22,15 +37,40 @@ std::u32string_view trim(std::u32string_view text) {
   return text;
 }
 
-std::u32string_view unquote(std::u32string_view value) {
+template <typename Char>
+std::basic_string_view<Char> unquote(std::basic_string_view<Char> value) {
   bool quoted = value.size() >= 2 && value.front() == value.back() &&
-                (value.front() == U'"' || value.front() == U'\'');
+                (value.front() == Char('"') || value.front() == Char('\''));
   return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+// classifyProfileLine for a line of decoded text or of ASCII bytes.
+template <typename Char>
+struct LineParts {
+  ProfileLine::Kind kind;
+  std::basic_string_view<Char> name;
+  std::basic_string_view<Char> value;
+};
+
+template <typename Char>
+LineParts<Char> splitLine(std::basic_string_view<Char> line) {
+  constexpr size_t kNone = std::basic_string_view<Char>::npos;
+  const std::basic_string_view<Char> content = trim(line);
+  if (!content.empty() && content.front() == Char('[')) {
+    if (size_t close = content.rfind(Char(']')); close != kNone)
+      return {ProfileLine::kSection, trim(content.substr(1, close - 1)), {}};
+  }
+  size_t equals = line.find(Char('='));
+  if (equals == kNone)
+    return {content.empty() ? ProfileLine::kBlank : ProfileLine::kOther, {}, {}};
+  std::basic_string_view<Char> value = line.substr(equals + 1);
+  value = value.substr(0, value.find(Char('\0')));
+  return {ProfileLine::kKey, trim(line.substr(0, equals)), unquote(trim(value))};
 }
 
 // Calls `take` with every line of `text`, without its line break.
 template <typename Text, typename Take>
-void forEachLine(Text text, Take take) {
+void forEachLine(Text text, Take&& take) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = start;
@@ -43,45 +83,96 @@ void forEachLine(Text text, Take take) {
   }
 }
 
+// The place of the first byte from 0x80 up at or after `from`, or npos; eight bytes a step.
+size_t firstHighByte(std::string_view bytes, size_t from) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t i = from;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & kHighBits) != 0)
+      break;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+// forEachLine over bytes, where CR and LF never occur inside a character (Shift_JIS, UTF-8);
+// `take` also learns whether the line holds bytes below 0x80 alone.
+template <typename Take>
+void forEachByteLine(std::string_view bytes, Take take) {
+  size_t nextCr = bytes.find('\r');
+  size_t nextLf = bytes.find('\n');
+  size_t nextHigh = firstHighByte(bytes, 0);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    if (nextCr < start)
+      nextCr = bytes.find('\r', start);
+    if (nextLf < start)
+      nextLf = bytes.find('\n', start);
+    if (nextHigh < start)
+      nextHigh = firstHighByte(bytes, start);
+    size_t end = std::min({nextCr, nextLf, bytes.size()});
+    take(bytes.substr(start, end - start), nextHigh >= end);
+    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n')
+      ++end;
+    start = end + 1;
+  }
+}
+
+// Calls `take` with every line of a profile file, without its line break: a line of bytes
+// below 0x80 as a std::string_view, since such bytes decode to themselves in every encoding
+// read, any other line decoded, as a std::u32string_view.
+template <typename Take>
+ProfileEncoding forEachLineOf(std::string_view bytes, Take&& take) {
+  if (bytes.starts_with("\xFF\xFE")) {
+    const std::u32string text = decodeUtf16Le(bytes.substr(2));
+    forEachLine(std::u32string_view(text), take);
+    return ProfileEncoding::kUtf16Le;
+  }
+  const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
+  std::u32string decoded;
+  forEachByteLine(utf8 ? bytes.substr(3) : bytes, [&](std::string_view line, bool ascii) {
+    if (ascii) {
+      take(line);
+      return;
+    }
+    if (utf8)
+      decoded = decodeUtf8(line);
+    else
+      decodeShiftJis(line, decoded);
+    take(std::u32string_view(decoded));
+  });
+  return utf8 ? ProfileEncoding::kUtf8 : ProfileEncoding::kShiftJis;
+}
+
 }  // namespace
 
 ProfileLine classifyProfileLine(std::u32string_view line) {
-  std::u32string_view content = trim(line);
-  if (!content.empty() && content.front() == U'[') {
-    if (size_t close = content.rfind(U']'); close != std::u32string_view::npos)
-      return {ProfileLine::kSection, trim(content.substr(1, close - 1)), {}};
-  }
-  size_t equals = line.find(U'=');
-  if (equals == std::u32string_view::npos)
-    return {content.empty() ? ProfileLine::kBlank : ProfileLine::kOther, {}, {}};
-  std::u32string_view value = line.substr(equals + 1);
-  value = value.substr(0, value.find(U'\0'));
-  return {ProfileLine::kKey, trim(line.substr(0, equals)), unquote(trim(value))};
+  const LineParts<char32_t> parts = splitLine(line);
+  return {parts.kind, parts.name, parts.value};
 }
 
 ProfileEncoding forEachProfileLine(std::string_view bytes,
                                    const std::function<void(std::u32string_view)>& take) {
-  if (bytes.starts_with("\xFF\xFE")) {
-    std::u32string text = decodeUtf16Le(bytes.substr(2));
-    forEachLine(std::u32string_view(text), take);
-    return ProfileEncoding::kUtf16Le;
-  }
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    forEachLine(bytes.substr(3), [&](std::string_view line) { take(decodeUtf8(line)); });
-    return ProfileEncoding::kUtf8;
-  }
-  // CR and LF never occur inside a Shift_JIS character, so lines split safely on bytes.
-  std::u32string text;
-  forEachLine(bytes, [&](std::string_view line) {
-    decodeShiftJis(line, text);
-    take(text);
+  std::u32string widenedLine;
+  return forEachLineOf(bytes, [&]<typename Char>(std::basic_string_view<Char> line) {
+    if constexpr (std::is_same_v<Char, char32_t>) {
+      take(line);
+    } else {
+      widenedLine.resize(line.size());
+      std::transform(line.begin(), line.end(), widenedLine.begin(), widened<char>);
+      take(widenedLine);
+    }
   });
-  return ProfileEncoding::kShiftJis;
 }
 
 namespace {
 
-char32_t lowered(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
+char32_t lowered(char32_t c) { return c - U'A' < 26u ? c + (U'a' - U'A') : c; }
 
 // Whether a lowered name is `name` in any case.
 bool sameName(std::u32string_view lowerName, std::u32string_view name) {
@@ -95,10 +186,13 @@ bool sameName(std::u32string_view lowerName, std::u32string_view name) {
 }
 
 // FNV-1a over the lowered name, so that every case of a name hashes alike.
+uint32_t hashStart(size_t seed) { return 2166136261u ^ static_cast<uint32_t>(seed * 16777619u); }
+uint32_t hashStep(uint32_t hash, char32_t lowerChar) { return (hash ^ lowerChar) * 16777619u; }
+
 uint32_t nameHash(std::u32string_view name, size_t seed = 0) {
-  uint32_t hash = 2166136261u ^ static_cast<uint32_t>(seed * 16777619u);
+  uint32_t hash = hashStart(seed);
   for (char32_t c : name)
-    hash = (hash ^ lowered(c)) * 16777619u;
+    hash = hashStep(hash, lowered(c));
   return hash;
 }
 
@@ -157,6 +251,15 @@ std::optional<size_t> findEntry(const Profile& profile, size_t section, std::u32
   });
 }
 
+// findEntry of a key already lowered, which a stored key then equals as it is.
+std::optional<size_t> findLoweredEntry(const Profile& profile, size_t section,
+                                       std::u32string_view lowerKey, uint32_t hash) {
+  return findItem(profile.entrySlots, hash, [&](size_t item) {
+    const Profile::Entry& entry = profile.entries[item];
+    return entry.section == section && spanText(profile, entry.key) == lowerKey;
+  });
+}
+
 size_t addSection(Profile& profile, std::u32string_view section) {
   profile.sections.push_back(appendText(profile.text, section, true));
   addItem(profile.sectionSlots, profile.sections.size(), nameHash(section),
@@ -171,6 +274,79 @@ void addEntry(Profile& profile, size_t section, std::u32string_view key, std::u3
   addItem(profile.entrySlots, profile.entries.size(), hash,
           [&](size_t item) { return entryHash(profile, profile.entries[item]); });
 }
+
+// How many bytes of `bytes` are `byte`, counted in blocks short enough for a one-byte count,
+// which the compiler turns into vector code.
+size_t countByte(std::string_view bytes, char byte) {
+  constexpr size_t kBlock = 255;
+  size_t count = 0;
+  for (size_t start = 0; start < bytes.size(); start += kBlock) {
+    const size_t end = std::min(bytes.size(), start + kBlock);
+    uint8_t blockCount = 0;
+    for (size_t i = start; i < end; ++i)
+      blockCount = static_cast<uint8_t>(blockCount + (bytes[i] == byte));
+    count += blockCount;
+  }
+  return count;
+}
+
+// Whether the text holds characters from 01 to 7F alone, in one loop the compiler vectorizes.
+bool isPlainAscii(std::u32string_view text) {
+  // c - 1 is below 0x80 for 01 to 80 alone, and c below 0x80 for 00 to 7F.
+  char32_t all = 0;
+  for (const char32_t c : text)
+    all |= c | (c - 1);
+  return all < 0x80;
+}
+
+// The size of a table that holds `count` items at most half full.
+size_t slotCount(size_t count) { return std::bit_ceil(std::max<size_t>(16, 2 * count)); }
+
+// Adds the first line of a key in its section: the key lowered straight into the text while
+// it is hashed, then, unless the section has it already, the value behind it.
+template <typename Char>
+void addFirstKey(Profile& profile, size_t section, std::basic_string_view<Char> key,
+                 std::basic_string_view<Char> value) {
+  std::u32string& text = profile.text;
+  const size_t start = text.size();
+  text.resize(start + key.size() + value.size());
+  char32_t* out = text.data() + start;
+  uint32_t hash = hashStart(section);
+  for (const Char c : key) {
+    *out = lowered(widened(c));
+    hash = hashStep(hash, *out++);
+  }
+  const Profile::Span keySpan = {start, key.size()};
+  if (findLoweredEntry(profile, section, spanText(profile, keySpan), hash)) {
+    text.resize(start);
+    return;
+  }
+  for (const Char c : value)
+    *out++ = widened(c);
+  profile.entries.push_back({section, keySpan, {start + key.size(), value.size()}});
+  addItem(profile.entrySlots, profile.entries.size(), hash,
+          [&](size_t item) { return entryHash(profile, profile.entries[item]); });
+}
+
+// Takes the lines of a file in order into `profile`.
+struct ProfileBuilder {
+  Profile& profile;
+  // Nothing while outside any section, or inside a repeat of a section already seen.
+  std::optional<size_t> section;
+
+  template <typename Char>
+  void operator()(std::basic_string_view<Char> text) {
+    const LineParts<Char> line = splitLine(text);
+    if (line.kind == ProfileLine::kSection) {
+      std::u32string name(line.name.size(), U'\0');
+      std::transform(line.name.begin(), line.name.end(), name.begin(), widened<Char>);
+      section = findProfileSection(profile, name) ? std::nullopt
+                                                  : std::optional(addSection(profile, name));
+    } else if (line.kind == ProfileLine::kKey && section) {
+      addFirstKey(profile, *section, line.name, line.value);
+    }
+  }
+};
 
 }  // namespace
 
@@ -202,22 +378,13 @@ bool operator==(const Profile& a, const Profile& b) {
 
 Profile parseProfile(std::string_view bytes) {
   Profile profile;
-  // No file holds more characters than bytes.
+  // No file holds more characters than bytes, nor more lines than line breaks of one kind and
+  // one more, but for mixed breaks, for which the key table still grows as it must.
   profile.text.reserve(bytes.size());
-  // Nothing while outside any section, or inside a repeat of a section already seen.
-  std::optional<size_t> section;
-  forEachProfileLine(bytes, [&](std::u32string_view text) {
-    ProfileLine line = classifyProfileLine(text);
-    if (line.kind == ProfileLine::kSection) {
-      section = findProfileSection(profile, line.name)
-                    ? std::nullopt
-                    : std::optional(addSection(profile, line.name));
-    } else if (line.kind == ProfileLine::kKey && section) {
-      const uint32_t hash = nameHash(line.name, *section);
-      if (!findEntry(profile, *section, line.name, hash))
-        addEntry(profile, *section, line.name, line.value, hash);
-    }
-  });
+  const size_t lines = std::max(countByte(bytes, '\r'), countByte(bytes, '\n')) + 1;
+  profile.entries.reserve(lines);
+  profile.entrySlots.assign(slotCount(lines), 0);
+  forEachLineOf(bytes, ProfileBuilder{profile, std::nullopt});
   return profile;
 }
 
@@ -232,7 +399,20 @@ std::optional<std::u32string_view> findProfileValue(const Profile& profile,
 
 std::optional<std::u32string_view> findProfileValue(const Profile& profile, size_t section,
                                                     std::u32string_view key) {
-  const std::optional<size_t> entry = findEntry(profile, section, key, nameHash(key, section));
+  // A key of usual length is lowered once, as it is hashed.
+  constexpr size_t kShortKey = 32;
+  std::optional<size_t> entry;
+  if (key.size() <= kShortKey) {
+    std::array<char32_t, kShortKey> lowerKey;
+    uint32_t hash = hashStart(section);
+    for (size_t i = 0; i < key.size(); ++i) {
+      lowerKey[i] = lowered(key[i]);
+      hash = hashStep(hash, lowerKey[i]);
+    }
+    entry = findLoweredEntry(profile, section, {lowerKey.data(), key.size()}, hash);
+  } else {
+    entry = findEntry(profile, section, key, nameHash(key, section));
+  }
   if (!entry)
     return std::nullopt;
   return spanText(profile, profile.entries[*entry].value);
@@ -269,12 +449,14 @@ std::u32string bufferedText(std::optional<std::u32string_view> value,
 std::u32string_view bufferedView(std::optional<std::u32string_view> value,
                                  std::u32string_view defaultText, int bufferLength,
                                  std::u32string& changed) {
+  size_t room = bufferLength > 1 ? static_cast<size_t>(bufferLength - 1) : 0;
+  // A short ASCII value without NUL, the common case, passes the buffer unchanged.
+  if (value && value->size() <= room && isPlainAscii(*value))
+    return *value;
   std::u32string_view text = value ? *value : defaultText;
   text = text.substr(0, text.find(U'\0'));
   if (!value)  // the service drops a default's trailing blanks
     text = text.substr(0, text.find_last_not_of(U' ') + 1);
-  size_t room = bufferLength > 1 ? static_cast<size_t>(bufferLength - 1) : 0;
-  // Short ASCII text, the common case, passes the buffer unchanged.
   if (text.size() <= room &&
       std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; }))
     return text;

@@ -123,6 +123,43 @@ TEST(Profile, UndecodableBytesSurviveAndKeepTheirLineBreak) {
   EXPECT_EQ(valueOf(profile, U"s", U"b"), U"2");
 }
 
+TEST(Profile, LinesOfPlainBytesReadAsDecodedLines) {
+  // Lines of bytes below 0x80 are read without decoding; each must give what the decoded line
+  // gives. Every line sits once in a Shift_JIS file and once in a UTF-8 one.
+  const std::string_view lines[] = {
+      "Key=value",
+      " first =later",
+      "  MiXeD  =  ' quoted ' ",
+      "k=\"\"",
+      "k='",
+      "k=a\0b",
+      std::string_view("nul\0=x", 7),
+      "\x1a\tk\x0b=\x0cv\x1a",
+      "=no key",
+      "[not a section=x",
+      "k=[1] [#]",
+      "k=x\x81y",
+      "\x83\x5D=v",
+      "k\x81=v",
+      "blank",
+      "",
+  };
+  for (const std::string_view line : lines) {
+    SCOPED_TRACE(std::string(line));
+    for (const std::string_view mark : {"", "\xEF\xBB\xBF"}) {
+      const std::string file =
+          std::string(mark) + "[s]\rfirst=earlier\r" + std::string(line) + "\r";
+      std::u32string decoded = mark.empty() ? decodeShiftJis(line) : decodeUtf8(line);
+      const ProfileLine expected = classifyProfileLine(decoded);
+      const Profile profile = parseProfile(file);
+      std::optional<std::u32string_view> value;
+      if (expected.kind == ProfileLine::kKey)
+        value = expected.name == U"first" ? U"earlier" : expected.value;
+      EXPECT_EQ(findProfileValue(profile, U"s", expected.name), value);
+    }
+  }
+}
+
 TEST(Profile, FindsEveryNameOfALargeFile) {
   std::string text;
   for (int section = 0; section < 40; ++section) {

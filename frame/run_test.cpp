@@ -55,6 +55,31 @@ TEST(RuntimeFailureMessage, EndsWithTheNoteNumberLine) {
             U"音符数がオーバーしました（max -3音）\r\n処理中音符番号：1");
 }
 
+TEST(KeyTable, CellsHoldTheValuesOfTheirKeys) {
+  // Keys in any case, keys that only resemble note keys, and a key twice: each cell shows what
+  // looking its key up gives.
+  const Profile profile = parseProfile(
+      "[\x89\xb9\x95\x84]\r\nKYUFU1=[0]\r\nkyufu1=[x]\r\nc6s16F=[1]\r\nC632=[2]\r\n"
+      "c3s4=[3]\r\ne5s4=[4]\r\nb5s4=[5]\r\nc616=[6]\r\nc6s=[7]\r\nkyufu64=[8]\r\n"
+      "g3s8f=\x82\xa0\r\nc3=[9]\r\nc41 =[10]\r\nd4s2f=[11]\r\n[other]\r\nc42=[12]\r\n");
+  for (const KeyTableOptions& options :
+       {KeyTableOptions{64, U"", true}, KeyTableOptions{3, U"|", false}}) {
+    const KeyTable table = loadKeyTable(profile, options);
+    for (int pitch = 0; pitch < kPitchCount; ++pitch) {
+      for (int length = 0; length < kTaggedLengthCount; ++length) {
+        const std::u32string name =
+            std::u32string(pitchName(pitch)) + std::u32string(lengthTag(length));
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        const std::u32string expected =
+            profileText(profile, U"音符", name, U"non", options.bufferLength) +
+            std::u32string(options.keyTextSuffix);
+        EXPECT_EQ(table.keyText(pitch, length), expected);
+        EXPECT_EQ(table.keyName(pitch, length), options.keepsKeyNames ? name : U"");
+      }
+    }
+  }
+}
+
 TEST(KeyTable, SplitsCodesAndGuardsItsBounds) {
   const KeyTable table = loadKeyTable(Profile(), {64, U"", false});
   EXPECT_EQ(table.noteName(0), U"kyufu");
