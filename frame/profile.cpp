@@ -378,12 +378,15 @@ bool operator==(const Profile& a, const Profile& b) {
 
 Profile parseProfile(std::string_view bytes) {
   Profile profile;
-  // No file holds more characters than bytes, nor more lines than line breaks of one kind and
-  // one more, but for mixed breaks, for which the key table still grows as it must.
+  // No file holds more characters than bytes, nor more keys than lines: line breaks of one
+  // kind and one more, but for mixed breaks, for which the key table still grows as it must.
+  // Room is made at once for the keys of a usual file only, so that a file of many blank lines
+  // takes no memory for keys it does not hold.
   profile.text.reserve(bytes.size());
+  constexpr size_t kUsualKeys = 4096;
   const size_t lines = std::max(countByte(bytes, '\r'), countByte(bytes, '\n')) + 1;
-  profile.entries.reserve(lines);
-  profile.entrySlots.assign(slotCount(lines), 0);
+  profile.entries.reserve(std::min(lines, kUsualKeys));
+  profile.entrySlots.assign(slotCount(std::min(lines, kUsualKeys)), 0);
   forEachLineOf(bytes, ProfileBuilder{profile, std::nullopt});
   return profile;
 }
