@@ -84,12 +84,31 @@ inline char* writePiece(char* out, const LinePiece& piece, size_t move = kShortP
   return out + piece.size();
 }
 
+// The column of kLabelColumns that labels a number from 0.
+inline size_t labelColumn(int64_t number) {
+  const auto unsignedNumber = static_cast<uint64_t>(number);
+  return static_cast<size_t>(unsignedNumber < 1000 ? unsignedNumber : 1000 + unsignedNumber % 1000);
+}
+
 // Writes a line label as appendLineLabel does (see text.h), for a number from 0 and a width of
 // 1 to 3: four bytes are written, of which the label takes `width`. Returns the label's end.
 inline char* writeLabel(char* out, int64_t number, int width) {
-  const auto unsignedNumber = static_cast<uint64_t>(number);
-  const auto column =
-      static_cast<size_t>(unsignedNumber < 1000 ? unsignedNumber : 1000 + unsignedNumber % 1000);
+  std::memcpy(out, &kLabelColumns[4 * labelColumn(number) + 3 - static_cast<size_t>(width)], 4);
+  return out + width;
+}
+
+// The label column of a number from 0 that only grows, such as a note number or a position
+// counter, kept as the number grows by `more`: its labels then take no division.
+inline size_t nextLabelColumn(size_t column, size_t more) {
+  column += more;
+  column = column >= kLabelColumnCount ? column - 1000 : column;
+  if (column >= kLabelColumnCount) [[unlikely]]  // grown by 1000 or more
+    column = 1000 + (column - 1000) % 1000;
+  return column;
+}
+
+// Writes the label of the number in `column`, as writeLabel does.
+inline char* writeColumnLabel(char* out, size_t column, int width) {
   std::memcpy(out, &kLabelColumns[4 * column + 3 - static_cast<size_t>(width)], 4);
   return out + width;
 }

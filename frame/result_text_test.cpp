@@ -66,6 +66,24 @@ TEST(ResultText, WritesLabelsAsTheTextLabelDoes) {
   }
 }
 
+// A label column kept as its number grows, by one or by steps of any size, labels the number
+// as writeLabel does.
+TEST(ResultText, KeepsLabelColumnsAsNumbersGrow) {
+  for (const int64_t step : {1, 7, 999, 1000, 1001, 2999}) {
+    int64_t number = step == 1 ? 0 : 3;
+    size_t column = labelColumn(number);
+    for (int i = 0; i < 3000; ++i) {
+      number += step;
+      column = nextLabelColumn(column, static_cast<size_t>(step));
+      char kept[4];
+      char written[4];
+      writeColumnLabel(kept, column, 3);
+      writeLabel(written, number, 3);
+      ASSERT_EQ(std::string_view(kept, 3), std::string_view(written, 3)) << number;
+    }
+  }
+}
+
 // Pieces of every size around the moves, the empty one first and one longer than a block,
 // written back whole by either move, alone and after a label.
 TEST(LinePieces, AreWrittenBackWholeWhateverTheirSize) {

@@ -190,6 +190,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   frame::CellMemo<CellKeys> madeKeys;
   HandsetState handset;
   int64_t position = 1;
+  size_t noteColumn = 0;
   frame::LineRoom lines;
   const std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
@@ -201,7 +202,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         if (keys.missing)
           return frame::noteOutOfRange(n);
         char* out = lines.start(text, keys.mostBytes + changeKeysBytes);
-        out = frame::writeLabel(out, n, 3);
+        noteColumn = frame::nextLabelColumn(noteColumn, 1);
+        out = frame::writeColumnLabel(out, noteColumn, 3);
         *out++ = '(';
         out = frame::writeLabel(out, position, 3);
         out = frame::writePiece(out, keys.headBytes);

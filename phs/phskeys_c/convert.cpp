@@ -135,8 +135,9 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   const LineEnds lineEnds = makeLineEnds(pieces);
   int setting = kStartSetting;
   frame::ShortText previousHead = frame::firstThree(U"");  // none yet: the empty text's
+  size_t labelColumn = 0;                                  // of the note number
   frame::LineRoom lines;
-  frame::forEachNote(input.job, state, [&](int64_t n, frame::NoteParts note) {
+  frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
     const NoteLength length = noteLength(note.lengthIndex);
     // The length the handset is set to already takes no presses.
     const int16_t presses = lengthPresses(setting, length.value);
@@ -147,7 +148,8 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
     previousHead = cell.head;
     const frame::LinePiece& end = lineEnds[presses][length.dots];
     char* out = lines.start(text, 3 + body.size() + end.size());
-    out = frame::writePiece(frame::writeLabel(out, n, 3), body);
+    labelColumn = frame::nextLabelColumn(labelColumn, 1);
+    out = frame::writePiece(frame::writeColumnLabel(out, labelColumn, 3), body);
     // Up to a dozen presses of the length key: these pieces are often long.
     lines.at = frame::writePiece(out, end, frame::kPieceMoveSize);
     return std::optional<frame::ConversionFailure>();
