@@ -47,6 +47,8 @@ class LinePiece {
   const char* data() const { return data_; }
   size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
+  // `size` bytes of the piece from `start` on, which a move may copy as the piece itself.
+  LinePiece part(size_t start, size_t size) const { return {data_ + start, size}; }
 
  private:
   friend class LinePieces;

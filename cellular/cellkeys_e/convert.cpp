@@ -61,27 +61,37 @@ constexpr size_t kLongestRepeats = 1024;
 constexpr std::string_view kHeadMark = ")= ";
 
 // What the notes of one cell of the table need, made the first time a note of the cell comes:
-// whether the key text holds "non", what follows the position label (")= " and the key text),
-// the note-key presses in it, what follows a note's change keys (the key text again for each
-// further sixteenth step, then the rest's closing text, and the line break), and what the
-// change keys depend on: the letter of the key name, its sharpness, and the octave of the row.
+// whether the key text holds "non", what follows the position label (the head: ")= " and the
+// key text), the note-key presses in it, what follows a note's change keys (the tail: the key
+// text again for each further sixteenth step, then the rest's closing text, and the line
+// break), and what the change keys depend on: the letter of the key name, its sharpness, and
+// the octave of the row.
 //
-// A long melody spreads its notes over hundreds of cells: a record fills one cache line.
-struct alignas(64) CellKeys {
-  frame::LinePiece headBytes;
-  frame::LinePiece keyBytes;  // the key text, where it is repeated so
-  frame::LinePiece tailBytes;
-  uint32_t mostBytes = 0;  // the most a line of the cell takes, change keys aside
-  int32_t tailPresses = 0;
-  int16_t keyPresses = 0;  // a key text of at most 1024 characters holds at most 512
-  int8_t moreRepeats = 0;  // further repeats of the key text not written out in tailBytes
-  int8_t letter = -1;      // in kSharpLetters, or -1
-  int8_t octave = -1;      // the digit that is the second character of the note name, or -1
+// A long melody spreads its notes over hundreds of cells, which all stay in the first-level
+// cache as records of half a cache line: head and tail lie in one piece.
+struct alignas(32) CellKeys {
+  frame::LinePiece headAndTail;
+  uint16_t headSize = 0;
+  int16_t keyPresses = 0;   // a key text of at most 1024 characters holds at most 512
+  int16_t tailPresses = 0;  // at most 14 key texts and the closing text
+  int8_t moreRepeats = 0;   // further repeats of the key text not written out in the tail
+  int8_t letter = -1;       // in kSharpLetters, or -1
+  int8_t octave = -1;       // the digit that is the second character of the note name, or -1
   bool sharp = false;
   bool missing = false;
+  uint32_t mostBytes = 0;  // the most a line of the cell takes, change keys aside
+
+  frame::LinePiece head() const { return headAndTail.part(0, headSize); }
+  frame::LinePiece tail() const {
+    return headAndTail.part(headSize, headAndTail.size() - headSize);
+  }
+  // The key text alone, repeated where the tail does not hold the repeats.
+  frame::LinePiece key() const {
+    return headAndTail.part(kHeadMark.size(), headSize - kHeadMark.size());
+  }
 };
 // The narrow fields hold what a key text of the profile buffer's length can give.
-static_assert(kBufferLength <= 16384);
+static_assert(kBufferLength <= 1024 && sizeof(CellKeys) == 32);
 
 void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string_view noteName) {
   // A rest changes nothing: "kyufu" has neither a letter nor an octave.
@@ -101,7 +111,6 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
-  keys.headBytes = pieces.add({kHeadMark, keyBytes});
   keys.keyPresses = static_cast<int16_t>(noteKeyPresses(cell.keyText));
   std::string tail;
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
@@ -109,19 +118,17 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
     if (static_cast<size_t>(keys.moreRepeats) * keyBytes.size() <= kLongestRepeats) {
       for (; keys.moreRepeats > 0; --keys.moreRepeats)
         tail += keyBytes;
-    } else {
-      keys.keyBytes = pieces.add({keyBytes});
     }
     tail += restClosing.bytes.view();
-    keys.tailPresses = static_cast<int32_t>((repeats - 1) * keys.keyPresses + restClosing.presses);
+    keys.tailPresses = static_cast<int16_t>((repeats - 1) * keys.keyPresses + restClosing.presses);
   }
   tail += "\r\n";
-  keys.tailBytes = pieces.add({tail});
+  keys.headAndTail = pieces.add({kHeadMark, keyBytes, tail});
+  keys.headSize = static_cast<uint16_t>(kHeadMark.size() + keyBytes.size());
   makeChangeState(keys, cell.keyName, table.noteName(note.pitchIndex));
   // Two labels of four bytes written, and the "(" between them.
-  keys.mostBytes =
-      static_cast<uint32_t>(9 + keys.headBytes.size() +
-                            static_cast<size_t>(keys.moreRepeats) * keyBytes.size() + tail.size());
+  keys.mostBytes = static_cast<uint32_t>(9 + keys.headAndTail.size() +
+                                         static_cast<size_t>(keys.moreRepeats) * keyBytes.size());
   return keys;
 }
 
@@ -206,16 +213,16 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         out = frame::writeColumnLabel(out, noteColumn, 3);
         *out++ = '(';
         out = frame::writeLabel(out, position, 3);
-        out = frame::writePiece(out, keys.headBytes);
+        out = frame::writePiece(out, keys.head());
         position += keys.keyPresses;
         const size_t halfSteps = halfStepPresses(handset, keys);
         const KeyPiece& change = changes[halfSteps][octaveKeyPresses(handset, keys)];
         out = frame::writePiece(out, change.bytes);
         position += change.presses;
         for (int more = 0; more < keys.moreRepeats; ++more)
-          out = frame::writePiece(out, keys.keyBytes);
+          out = frame::writePiece(out, keys.key());
         // The tail repeats the key text for long notes: often longer than the short move.
-        lines.at = frame::writePiece(out, keys.tailBytes, frame::kPieceMoveSize);
+        lines.at = frame::writePiece(out, keys.tail(), frame::kPieceMoveSize);
         position += keys.tailPresses;
         if (position > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
