@@ -60,11 +60,16 @@ void decodeShiftJis(std::string_view bytes, std::u32string& text) {
 }
 
 std::string encodeShiftJis(std::u32string_view text) {
+  std::string bytes;
+  encodeShiftJis(text, bytes);
+  return bytes;
+}
+
+void encodeShiftJis(std::u32string_view text, std::string& bytes) {
   // Room for two bytes a character, except in the usual text of ASCII alone.
   const bool ascii = std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; });
-  std::string bytes(ascii ? text.size() : 2 * text.size(), '\0');
+  bytes.resize(ascii ? text.size() : 2 * text.size());
   bytes.resize(static_cast<size_t>(writeShiftJis(bytes.data(), text) - bytes.data()));
-  return bytes;
 }
 
 char* writeShiftJis(char* out, std::u32string_view text) {

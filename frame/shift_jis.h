@@ -31,6 +31,8 @@ inline constexpr char32_t strayByte(unsigned char byte) { return kStrayByteBase 
 inline constexpr bool isStrayByte(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
 std::string encodeShiftJis(std::u32string_view text);
+// The same into `bytes`, which keeps its memory for the next text.
+void encodeShiftJis(std::u32string_view text, std::string& bytes);
 
 // The code of one character: one byte below 0x100, else lead byte << 8 | trail byte.
 uint16_t shiftJisCode(char32_t c);

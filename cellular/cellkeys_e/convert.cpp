@@ -104,15 +104,23 @@ void makeChangeState(CellKeys& keys, std::u32string_view keyName, std::u32string
     keys.octave = static_cast<int8_t>(noteName[1] - U'0');
 }
 
+// The texts a cell's record is put together in, kept from cell to cell.
+struct CellTexts {
+  std::string keyBytes;
+  std::string tail;
+};
+
 // Made once a cell, and kept out of the note loop.
 [[gnu::noinline]] CellKeys cellKeys(const frame::KeyCell& cell, const frame::KeyTable& table,
                                     frame::NoteParts note, const KeyPiece& restClosing,
-                                    frame::LinePieces& pieces) {
+                                    CellTexts& texts, frame::LinePieces& pieces) {
   CellKeys keys;
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
-  const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
+  std::string& keyBytes = texts.keyBytes;
+  frame::encodeShiftJis(cell.keyText, keyBytes);
   keys.keyPresses = static_cast<int16_t>(noteKeyPresses(cell.keyText));
-  std::string tail;
+  std::string& tail = texts.tail;
+  tail.clear();
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
     keys.moreRepeats = static_cast<int8_t>(repeats - 1);
     if (static_cast<size_t>(keys.moreRepeats) * keyBytes.size() <= kLongestRepeats) {
@@ -195,6 +203,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   // The most the change keys add to a line: the half-step key and two octave keys.
   const size_t changeKeysBytes = changes[1][2].bytes.size();
   frame::CellMemo<CellKeys> madeKeys;
+  CellTexts cellTexts;
   HandsetState handset;
   int64_t position = 1;
   size_t noteColumn = 0;
@@ -204,7 +213,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
         const CellKeys& keys =
             frame::cellMemo(madeKeys, note, table.cell(note), [&](const frame::KeyCell& made) {
-              return cellKeys(made, table, note, restClosing, pieces);
+              return cellKeys(made, table, note, restClosing, cellTexts, pieces);
             });
         if (keys.missing)
           return frame::noteOutOfRange(n);
