@@ -121,6 +121,18 @@ const T& cellMemo(CellMemo<T>& memo, NoteParts note, const KeyCell& cell, Make m
   return *found;
 }
 
+// The same where the caller has not looked the cell up: the memo fails a note outside the
+// table as KeyTable::cell does, and looks the cell up only to make what it has not yet made.
+template <typename T, typename Make>
+const T& cellMemo(CellMemo<T>& memo, const KeyTable& table, NoteParts note, Make make) {
+  if (static_cast<unsigned>(note.code) >= kCellCount)
+    fail(FailureKind::kSubscriptOutOfRange);
+  const T*& found = memo.found[static_cast<size_t>(note.code)];
+  if (!found) [[unlikely]]
+    found = &memo.made.emplace_back(make(table.cell(note)));
+  return *found;
+}
+
 // "kyufu", "c6s", ... "c3" for pitch indexes 0 to 38; empty outside.
 std::u32string_view pitchName(int pitchIndex);
 

@@ -212,7 +212,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
         const CellKeys& keys =
-            frame::cellMemo(madeKeys, note, table.cell(note), [&](const frame::KeyCell& made) {
+            frame::cellMemo(madeKeys, table, note, [&](const frame::KeyCell& made) {
               return cellKeys(made, table, note, restClosing, cellTexts, pieces);
             });
         if (keys.missing)

@@ -143,7 +143,7 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
     const int16_t presses = lengthPresses(setting, length.value);
     // A dotted note leaves the handset set one length shorter.
     setting = length.value << (length.dots != kUndotted);
-    const NoteCell& cell = frame::cellMemo(noteCells, note, input.table.cell(note), noteCell);
+    const NoteCell& cell = frame::cellMemo(noteCells, input.table, note, noteCell);
     const frame::LinePiece& body = cell.bodies[cell.head == previousHead];
     previousHead = cell.head;
     const frame::LinePiece& end = lineEnds[presses][length.dots];
