@@ -25,24 +25,40 @@ inline void makeNoteLine(std::u32string& line, int64_t label, std::u32string_vie
   line += frame::kCrLf;
 }
 
-// What follows the labels of note lines, made once per cell: "=", the keys in Shift_JIS, CR LF;
-// and the room the lines are written in (see frame::LineRoom), which endNoteLines ends.
+// What the notes of one cell need, made once per cell: what follows the labels of their lines
+// ("=", the keys in Shift_JIS, CR LF), what the step counts in the key text, and whether the
+// key is missing.
+struct NoteCell {
+  frame::LinePiece body;
+  int32_t count;
+  bool missing;
+};
+
+// The cells' records, and the room the note lines are written in (see frame::LineRoom), which
+// endNoteLines ends.
 struct NoteLines {
   frame::LinePieces pieces;
-  frame::CellMemo<frame::LinePiece> cells;
+  frame::CellMemo<NoteCell> cells;
   frame::LineRoom room;
 };
 
-// The note line of `note` (whose cell is `cell`) with the label `label` (from 0), its body made
-// once per cell.
+// The record of the note's cell, made the first time a note of the cell comes with
+// `count(keyText)`; fails a note outside the table as KeyTable::cell does.
+template <typename Count>
+const NoteCell& noteCell(NoteLines& lines, const frame::KeyTable& table, frame::NoteParts note,
+                         Count count) {
+  return frame::cellMemo(lines.cells, table, note, [&](const frame::KeyCell& made) {
+    return NoteCell{lines.pieces.add({"=", frame::encodeShiftJis(made.keyText), "\r\n"}),
+                    static_cast<int32_t>(count(made.keyText)),
+                    made.keyText == frame::kMissingKeyText};
+  });
+}
+
+// The note line of a note of `cell` with the label `label` (from 0).
 inline void writeNoteLine(frame::ResultText& text, NoteLines& lines, int64_t label,
-                          frame::NoteParts note, const frame::KeyCell& cell) {
-  const frame::LinePiece& body =
-      frame::cellMemo(lines.cells, note, cell, [&](const frame::KeyCell& made) {
-        return lines.pieces.add({"=", frame::encodeShiftJis(made.keyText), "\r\n"});
-      });
-  char* line = lines.room.start(text, 4 + body.size());
-  lines.room.at = frame::writePiece(frame::writeLabel(line, label, 3), body);
+                          const NoteCell& cell) {
+  char* line = lines.room.start(text, 4 + cell.body.size());
+  lines.room.at = frame::writePiece(frame::writeLabel(line, label, 3), cell.body);
 }
 
 // The note lines join the text, before anything else is appended.

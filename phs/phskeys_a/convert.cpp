@@ -45,10 +45,13 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
 
   NoteLines lines;
   int64_t position = 1;
+  const auto positions = [](std::u32string_view keys) {
+    return keys.size() / kCharactersPerPosition;
+  };
   frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
-    const frame::KeyCell& cell = input.table.cell(note);
-    writeNoteLine(text, lines, position, note, cell);
-    position += cell.keyText.size() / kCharactersPerPosition;
+    const NoteCell& cell = noteCell(lines, input.table, note, positions);
+    writeNoteLine(text, lines, position, cell);
+    position += cell.count;
     return std::optional<frame::ConversionFailure>();
   });
   endNoteLines(text, lines);

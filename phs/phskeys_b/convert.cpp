@@ -52,22 +52,25 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   if (input.job.noteCount >= 1 && input.job.noteCount > noteLimit)
     text.dropAll();
   NoteLines lines;
+  const auto nothing = [](std::u32string_view) { return 0; };
   // The last note line waits, so that the closing text may still end it.
   std::optional<frame::NoteParts> last;
+  const NoteCell* lastCell = nullptr;
   int64_t lastNumber = 0;
   std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const frame::KeyCell& cell = input.table.cell(note);
-        if (cell.keyText == frame::kMissingKeyText)
+        const NoteCell& cell = noteCell(lines, input.table, note, nothing);
+        if (cell.missing)
           return missingKey(n);
         if (n > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
-        if (last)
-          writeNoteLine(text, lines, lastNumber, *last, input.table.cell(*last));
+        if (lastCell)
+          writeNoteLine(text, lines, lastNumber, *lastCell);
         else
           text.append(header);
         last = note;
+        lastCell = &cell;
         lastNumber = n;
         return std::nullopt;
       });

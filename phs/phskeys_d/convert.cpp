@@ -27,18 +27,18 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   readTempoScale(input.profile, kBufferLength);
 
   NoteLines lines;
-  frame::CellMemo<int64_t> pressCounts;
+  const auto notePresses = [](std::u32string_view keys) {
+    return frame::countOccurrences(keys, kNoteKeyPress);
+  };
   int64_t presses = 0;
   const std::optional<frame::ConversionFailure> refusal = frame::forEachNote(
       input.job, state,
       [&](int64_t n, frame::NoteParts note) -> std::optional<frame::ConversionFailure> {
-        const frame::KeyCell& cell = input.table.cell(note);
-        if (cell.keyText == frame::kMissingKeyText)
+        const NoteCell& cell = noteCell(lines, input.table, note, notePresses);
+        if (cell.missing)
           frame::fail(frame::FailureKind::kDivisionByZero);  // reported with the range text
-        writeNoteLine(text, lines, n, note, cell);
-        presses += frame::cellMemo(pressCounts, note, cell, [](const frame::KeyCell& made) {
-          return frame::countOccurrences(made.keyText, kNoteKeyPress);
-        });
+        writeNoteLine(text, lines, n, cell);
+        presses += cell.count;
         if (presses > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         return std::nullopt;
