@@ -97,12 +97,8 @@ class ItemReader {
       const LineBlock block = lineBlock(at);
       const char* lineStart = at;
       if (block.regular && codes.size() - count >= kMostLinesInBlock) {
-        for (uint64_t lineFeeds = block.lineFeeds; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
-          const char* const lineFeed = at + std::countr_zero(lineFeeds);
-          codes[count++] = static_cast<int16_t>(digitsBefore(lineStart, lineFeed));
-          lineStart = lineFeed + 1;
-        }
-        at = lineStart;
+        count += regularLines(at, block.lineFeeds, codes.data() + count);
+        at += kBlockSize - static_cast<size_t>(std::countl_zero(block.lineFeeds));
         continue;
       }
       for (uint64_t lineFeeds = block.lineFeeds; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
@@ -196,11 +192,52 @@ class ItemReader {
     return valueOf(digits);
   }
 
-  // As codeBefore, in a regular block: the line is known to be one to four digits and CR LF.
-  static int digitsBefore(const char* start, const char* lineFeed) {
-    const auto length = static_cast<size_t>(lineFeed - 1 - start);
-    return valueOf((littleEndian<uint32_t>(lineFeed - 5) ^ 0x30303030u) & lineMask(length));
+#ifdef __SSE2__
+  // The codes of a regular block's lines, from the two-digit numbers that end at each byte:
+  // ten times the byte before plus the byte, where a byte other than a digit counts as 0, and
+  // 0 at a CR. A line's code is 100 times the number that ends three bytes before its CR plus
+  // the one that ends right before it: whatever the line's length, the numbers hold its digits
+  // alone, since its first digit follows a line feed, or a delimiter before the block.
+  static size_t regularLines(const char* at, uint64_t lineFeeds, int16_t* codes) {
+    // pairs[16 + i]: the number that ends at byte i; the two before the block's first line
+    // hold no digit of it.
+    alignas(16) uint8_t pairs[16 + kBlockSize];
+    pairs[14] = pairs[15] = 0;
+    const __m128i zero = _mm_set1_epi8('0');
+    for (size_t part = 0; part < kBlockSize / 16; ++part) {
+      const char* const start = at + 16 * part;
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+      const __m128i digits = _mm_subs_epu8(bytes, zero);
+      const __m128i tens =
+          _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start - 1)), zero);
+      // Ten times a digit in each byte: eight times plus twice, shifted in 16-bit lanes, which
+      // no digit's byte overflows into the next.
+      const __m128i tenTimes = _mm_add_epi8(_mm_slli_epi16(tens, 3), _mm_slli_epi16(tens, 1));
+      const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+      _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 16 + 16 * part),
+                      _mm_andnot_si128(returns, _mm_add_epi8(tenTimes, digits)));
+    }
+    size_t count = 0;
+    for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+      const auto lineFeed = static_cast<unsigned>(std::countr_zero(lineFeeds));
+      codes[count++] = static_cast<int16_t>(100 * pairs[12 + lineFeed] + pairs[14 + lineFeed]);
+    }
+    return count;
   }
+#else
+  static size_t regularLines(const char* at, uint64_t lineFeeds, int16_t* codes) {
+    size_t count = 0;
+    const char* lineStart = at;
+    for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+      const char* const lineFeed = at + std::countr_zero(lineFeeds);
+      const auto length = static_cast<size_t>(lineFeed - 1 - lineStart);
+      codes[count++] = static_cast<int16_t>(
+          valueOf((littleEndian<uint32_t>(lineFeed - 5) ^ 0x30303030u) & lineMask(length)));
+      lineStart = lineFeed + 1;
+    }
+    return count;
+  }
+#endif
 
   // Of the four bytes before a line's CR, those of its `length` (1 to 4) digits; a table,
   // as a shift by a variable count is slow on many processors.
