@@ -106,10 +106,12 @@ LineEnds makeLineEnds(frame::LinePieces& pieces) {
 }
 
 // What the notes of one cell need: the first characters of the key text, which decide the
-// repeat marker, and what follows the label without the marker and with it.
+// repeat marker, what follows the label without the marker and with it, and the length the
+// cell's notes ask of the handset, so that the note loop need not split the note code.
 struct NoteCell {
   frame::ShortText head;
   std::array<frame::LinePiece, 2> bodies;  // without the marker, with it
+  NoteLength length;
 };
 
 // Presses of " [0]" that move the setting from `current` to `wanted`.
@@ -126,10 +128,11 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
                                                 frame::ResultText& text, frame::RunState& state) {
   frame::LinePieces pieces;
   const std::string repeatMarker = frame::encodeShiftJis(kRepeatMarker);
-  const auto noteCell = [&](const frame::KeyCell& cell) {
+  const auto noteCell = [&](const frame::KeyCell& cell, int lengthIndex) {
     const std::string keyBytes = frame::encodeShiftJis(cell.keyText);
     return NoteCell{frame::firstThree(cell.keyText),
-                    {pieces.add({"=", keyBytes}), pieces.add({"=", repeatMarker, keyBytes})}};
+                    {pieces.add({"=", keyBytes}), pieces.add({"=", repeatMarker, keyBytes})},
+                    noteLength(lengthIndex)};
   };
   frame::CellMemo<NoteCell> noteCells;
   const LineEnds lineEnds = makeLineEnds(pieces);
@@ -138,12 +141,15 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
   size_t labelColumn = 0;                                  // of the note number
   frame::LineRoom lines;
   frame::forEachNote(input.job, state, [&](int64_t, frame::NoteParts note) {
-    const NoteLength length = noteLength(note.lengthIndex);
+    // A note outside the table fails here rather than at its length, as out of range either way.
+    const NoteCell& cell = frame::cellMemo(
+        noteCells, input.table, note,
+        [&](const frame::KeyCell& made) { return noteCell(made, note.lengthIndex); });
+    const NoteLength length = cell.length;
     // The length the handset is set to already takes no presses.
     const int16_t presses = lengthPresses(setting, length.value);
     // A dotted note leaves the handset set one length shorter.
     setting = length.value << (length.dots != kUndotted);
-    const NoteCell& cell = frame::cellMemo(noteCells, input.table, note, noteCell);
     const frame::LinePiece& body = cell.bodies[cell.head == previousHead];
     previousHead = cell.head;
     const frame::LinePiece& end = lineEnds[presses][length.dots];
