@@ -72,11 +72,12 @@ constexpr std::string_view kHeadMark = ")= ";
 struct alignas(32) CellKeys {
   frame::LinePiece headAndTail;
   uint16_t headSize = 0;
-  int16_t keyPresses = 0;   // a key text of at most 1024 characters holds at most 512
-  int16_t tailPresses = 0;  // at most 14 key texts and the closing text
-  int8_t moreRepeats = 0;   // further repeats of the key text not written out in the tail
-  int8_t letter = -1;       // in kSharpLetters, or -1
-  int8_t octave = -1;       // the digit that is the second character of the note name, or -1
+  // The note-key presses of the key text and the tail: a key text of at most 1024 characters
+  // holds at most 512, the tail at most 14 key texts and the closing text.
+  int16_t presses = 0;
+  int8_t moreRepeats = 0;  // further repeats of the key text not written out in the tail
+  int8_t letter = -1;      // in kSharpLetters, or -1
+  int8_t octave = -1;      // the digit that is the second character of the note name, or -1
   bool sharp = false;
   bool missing = false;
   uint32_t mostBytes = 0;  // the most a line of the cell takes, change keys aside
@@ -118,7 +119,8 @@ struct CellTexts {
   keys.missing = cell.keyText.find(frame::kMissingKeyText) != std::u32string::npos;
   std::string& keyBytes = texts.keyBytes;
   frame::encodeShiftJis(cell.keyText, keyBytes);
-  keys.keyPresses = static_cast<int16_t>(noteKeyPresses(cell.keyText));
+  const auto keyPresses = static_cast<int16_t>(noteKeyPresses(cell.keyText));
+  keys.presses = keyPresses;
   std::string& tail = texts.tail;
   tail.clear();
   if (int repeats = repeatCount(note.lengthIndex); repeats > 0) {
@@ -128,7 +130,7 @@ struct CellTexts {
         tail += keyBytes;
     }
     tail += restClosing.bytes.view();
-    keys.tailPresses = static_cast<int16_t>((repeats - 1) * keys.keyPresses + restClosing.presses);
+    keys.presses = static_cast<int16_t>(repeats * keyPresses + restClosing.presses);
   }
   tail += "\r\n";
   keys.headAndTail = pieces.add({kHeadMark, keyBytes, tail});
@@ -223,16 +225,14 @@ std::optional<frame::ConversionFailure> convert(const frame::StepInput& input,
         *out++ = '(';
         out = frame::writeLabel(out, position, 3);
         out = frame::writePiece(out, keys.head());
-        position += keys.keyPresses;
         const size_t halfSteps = halfStepPresses(handset, keys);
         const KeyPiece& change = changes[halfSteps][octaveKeyPresses(handset, keys)];
         out = frame::writePiece(out, change.bytes);
-        position += change.presses;
         for (int more = 0; more < keys.moreRepeats; ++more)
           out = frame::writePiece(out, keys.key());
         // The tail repeats the key text for long notes: often longer than the short move.
         lines.at = frame::writePiece(out, keys.tail(), frame::kPieceMoveSize);
-        position += keys.tailPresses;
+        position += keys.presses + change.presses;
         if (position > noteLimit)
           return frame::noteLimitExceeded(noteLimit, n);
         return std::nullopt;
