@@ -24,8 +24,10 @@ char32_t widened(Char c) {
 
 template <typename Char>
 bool isTrimmed(Char character) {
+  // One bit for each of 09 to 0D, 1A and 20.
+  constexpr uint64_t kTrimmed = 0x1'0400'3E00;
   const char32_t c = widened(character);
-  return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20;
+  return c <= 0x20 && ((kTrimmed >> c) & 1) != 0;
 }
 
 template <typename Char>
@@ -83,14 +85,16 @@ void forEachLine(Text text, Take&& take) {
   }
 }
 
-// The place of the first byte from 0x80 up at or after `from`, or npos; eight bytes a step.
+// The place of the first byte from 0x80 up at or after `from`, or npos. Blocks of bytes are
+// ORed together in a loop the compiler turns into vector code.
 size_t firstHighByte(std::string_view bytes, size_t from) {
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  constexpr size_t kBlock = 64;
   size_t i = from;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    if ((word & kHighBits) != 0)
+  for (; i + kBlock <= bytes.size(); i += kBlock) {
+    unsigned char all = 0;
+    for (size_t j = i; j < i + kBlock; ++j)
+      all |= static_cast<unsigned char>(bytes[j]);
+    if (all >= 0x80)
       break;
   }
   for (; i < bytes.size(); ++i) {
@@ -251,12 +255,24 @@ std::optional<size_t> findEntry(const Profile& profile, size_t section, std::u32
   });
 }
 
+// Whether the text at `span` is `name`, compared a character at a time: names are short.
+bool spanIs(const Profile& profile, Profile::Span span, std::u32string_view name) {
+  if (span.size != name.size())
+    return false;
+  const char32_t* text = profile.text.data() + span.start;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (text[i] != name[i])
+      return false;
+  }
+  return true;
+}
+
 // findEntry of a key already lowered, which a stored key then equals as it is.
 std::optional<size_t> findLoweredEntry(const Profile& profile, size_t section,
                                        std::u32string_view lowerKey, uint32_t hash) {
   return findItem(profile.entrySlots, hash, [&](size_t item) {
     const Profile::Entry& entry = profile.entries[item];
-    return entry.section == section && spanText(profile, entry.key) == lowerKey;
+    return entry.section == section && spanIs(profile, entry.key, lowerKey);
   });
 }
 
@@ -302,51 +318,100 @@ bool isPlainAscii(std::u32string_view text) {
 // The size of a table that holds `count` items at most half full.
 size_t slotCount(size_t count) { return std::bit_ceil(std::max<size_t>(16, 2 * count)); }
 
-// Adds the first line of a key in its section: the key lowered straight into the text while
-// it is hashed, then, unless the section has it already, the value behind it.
-template <typename Char>
-void addFirstKey(Profile& profile, size_t section, std::basic_string_view<Char> key,
-                 std::basic_string_view<Char> value) {
-  std::u32string& text = profile.text;
-  const size_t start = text.size();
-  text.resize(start + key.size() + value.size());
-  char32_t* out = text.data() + start;
-  uint32_t hash = hashStart(section);
-  for (const Char c : key) {
-    *out = lowered(widened(c));
-    hash = hashStep(hash, *out++);
+// Lowers the name at `span` of the text in place; returns its hash.
+uint32_t lowerInPlace(std::u32string& text, Profile::Span span, size_t seed) {
+  uint32_t hash = hashStart(seed);
+  char32_t* c = text.data() + span.start;
+  for (char32_t* end = c + span.size; c != end; ++c) {
+    *c = lowered(*c);
+    hash = hashStep(hash, *c);
   }
-  const Profile::Span keySpan = {start, key.size()};
-  if (findLoweredEntry(profile, section, spanText(profile, keySpan), hash)) {
-    text.resize(start);
-    return;
-  }
-  for (const Char c : value)
-    *out++ = widened(c);
-  profile.entries.push_back({section, keySpan, {start + key.size(), value.size()}});
-  addItem(profile.entrySlots, profile.entries.size(), hash,
-          [&](size_t item) { return entryHash(profile, profile.entries[item]); });
+  return hash;
 }
 
-// Takes the lines of a file in order into `profile`.
+// Takes the lines of a file in order into `profile`, whose text holds the file's characters:
+// a line lies in the text where its bytes lie in the file (a decoded line is never longer than
+// its bytes), so that names and values are kept where they are, the names lowered in place.
 struct ProfileBuilder {
   Profile& profile;
   // Nothing while outside any section, or inside a repeat of a section already seen.
   std::optional<size_t> section;
 
+  // `line` is the line as bytes or characters, which lies in the text from `start` on.
   template <typename Char>
-  void operator()(std::basic_string_view<Char> text) {
-    const LineParts<Char> line = splitLine(text);
-    if (line.kind == ProfileLine::kSection) {
-      std::u32string name(line.name.size(), U'\0');
-      std::transform(line.name.begin(), line.name.end(), name.begin(), widened<Char>);
-      section = findProfileSection(profile, name) ? std::nullopt
-                                                  : std::optional(addSection(profile, name));
-    } else if (line.kind == ProfileLine::kKey && section) {
-      addFirstKey(profile, *section, line.name, line.value);
+  void take(std::basic_string_view<Char> line, size_t start) {
+    const LineParts<Char> parts = splitLine(line);
+    const auto spanOf = [&](std::basic_string_view<Char> part) {
+      return Profile::Span{start + static_cast<size_t>(part.data() - line.data()), part.size()};
+    };
+    if (parts.kind == ProfileLine::kSection)
+      takeSection(spanOf(parts.name));
+    else if (parts.kind == ProfileLine::kKey && section)
+      takeKey(spanOf(parts.name), spanOf(parts.value));
+  }
+
+  void takeSection(Profile::Span name) {
+    const uint32_t hash = lowerInPlace(profile.text, name, 0);
+    const std::u32string_view lowerName = spanText(profile, name);
+    const auto same = [&](size_t item) {
+      return spanText(profile, profile.sections[item]) == lowerName;
+    };
+    if (findItem(profile.sectionSlots, hash, same)) {
+      section = std::nullopt;
+      return;
     }
+    profile.sections.push_back(name);
+    addItem(profile.sectionSlots, profile.sections.size(), hash,
+            [&](size_t item) { return nameHash(spanText(profile, profile.sections[item])); });
+    section = profile.sections.size() - 1;
+  }
+
+  // Keeps the first line of a key in its section.
+  void takeKey(Profile::Span key, Profile::Span value) {
+    const uint32_t hash = lowerInPlace(profile.text, key, *section);
+    if (findLoweredEntry(profile, *section, spanText(profile, key), hash))
+      return;
+    profile.entries.push_back({*section, key, value});
+    addItem(profile.entrySlots, profile.entries.size(), hash,
+            [&](size_t item) { return entryHash(profile, profile.entries[item]); });
   }
 };
+
+// Gives `builder` every line of the file `bytes`, after the text is made of them.
+void buildProfile(std::string_view bytes, ProfileBuilder& builder) {
+  std::u32string& text = builder.profile.text;
+  if (bytes.starts_with("\xFF\xFE")) {
+    text = decodeUtf16Le(bytes.substr(2));
+    forEachLine(std::u32string_view(text), [&](std::u32string_view line) {
+      builder.take(line, static_cast<size_t>(line.data() - text.data()));
+    });
+    return;
+  }
+  const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
+  const std::string_view body = utf8 ? bytes.substr(3) : bytes;
+  // Widened as a whole: bytes below 0x80 stand for themselves; other lines are decoded below.
+  const auto* first = reinterpret_cast<const unsigned char*>(body.data());
+  text = std::u32string(first, first + body.size());
+  std::u32string decoded;
+  forEachByteLine(body, [&](std::string_view line, bool ascii) {
+    size_t start = static_cast<size_t>(line.data() - body.data());
+    if (ascii) {
+      builder.take(line, start);
+      return;
+    }
+    if (utf8)
+      decoded = decodeUtf8(line);
+    else
+      decodeShiftJis(line, decoded);
+    if (decoded.size() <= line.size()) {
+      std::copy(decoded.begin(), decoded.end(), text.begin() + static_cast<ptrdiff_t>(start));
+    } else {  // kept at the end, should a decoder ever give more characters than bytes
+      start = text.size();
+      text += decoded;
+    }
+    builder.take(std::u32string_view(text).substr(start, decoded.size()), start);
+  });
+}
 
 }  // namespace
 
@@ -378,16 +443,15 @@ bool operator==(const Profile& a, const Profile& b) {
 
 Profile parseProfile(std::string_view bytes) {
   Profile profile;
-  // No file holds more characters than bytes, nor more keys than lines: line breaks of one
-  // kind and one more, but for mixed breaks, for which the key table still grows as it must.
-  // Room is made at once for the keys of a usual file only, so that a file of many blank lines
-  // takes no memory for keys it does not hold.
-  profile.text.reserve(bytes.size());
+  // Every key line holds "=", which is a byte of its own in each encoding read. Room is made at
+  // once for the keys of a usual file only, so that a file of many lines takes no memory for
+  // keys it does not hold; a larger file grows the table as it must.
   constexpr size_t kUsualKeys = 4096;
-  const size_t lines = std::max(countByte(bytes, '\r'), countByte(bytes, '\n')) + 1;
-  profile.entries.reserve(std::min(lines, kUsualKeys));
-  profile.entrySlots.assign(slotCount(std::min(lines, kUsualKeys)), 0);
-  forEachLineOf(bytes, ProfileBuilder{profile, std::nullopt});
+  const size_t keys = std::min(countByte(bytes, '='), kUsualKeys);
+  profile.entries.reserve(keys);
+  profile.entrySlots.assign(slotCount(keys), 0);
+  ProfileBuilder builder{profile, std::nullopt};
+  buildProfile(bytes, builder);
   return profile;
 }
 

@@ -34,6 +34,32 @@ void ResultText::appendOtherLabeled(int64_t number, int width, std::string_view 
   appendEncoded(bytes);
 }
 
+namespace {
+
+// Copies `part` to `out`; returns its end. Parts are mostly a few bytes long: they are copied
+// in words and a few fixed-size moves rather than by a library call each.
+char* copyPart(char* out, std::string_view part) {
+  const char* in = part.data();
+  size_t left = part.size();
+  for (; left >= 8; left -= 8, in += 8, out += 8)
+    std::memcpy(out, in, 8);
+  if (left & 4) {
+    std::memcpy(out, in, 4);
+    in += 4;
+    out += 4;
+  }
+  if (left & 2) {
+    std::memcpy(out, in, 2);
+    in += 2;
+    out += 2;
+  }
+  if (left & 1)
+    *out++ = *in;
+  return out;
+}
+
+}  // namespace
+
 LinePiece LinePieces::add(std::initializer_list<std::string_view> parts) {
   // Pieces are a few bytes long; a block takes a few hundred of them.
   constexpr size_t kBlockSize = 16 * 1024;
@@ -51,11 +77,8 @@ LinePiece LinePieces::add(std::initializer_list<std::string_view> parts) {
     left_ = blockSize;
   }
   const LinePiece piece(free_, size);
-  for (std::string_view part : parts) {
-    if (!part.empty())
-      std::memcpy(free_, part.data(), part.size());
-    free_ += part.size();
-  }
+  for (std::string_view part : parts)
+    free_ = copyPart(free_, part);
   left_ -= size;
   return piece;
 }

@@ -66,9 +66,18 @@ std::string encodeShiftJis(std::u32string_view text) {
 }
 
 void encodeShiftJis(std::u32string_view text, std::string& bytes) {
-  // Room for two bytes a character, except in the usual text of ASCII alone.
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; });
-  bytes.resize(ascii ? text.size() : 2 * text.size());
+  // The usual text of ASCII alone is narrowed in one pass, as it is checked; any other is
+  // written again with room for two bytes a character.
+  bytes.resize(text.size());
+  char* out = bytes.data();
+  char32_t all = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    all |= text[i];
+    out[i] = static_cast<char>(text[i]);
+  }
+  if (all < 0x80)
+    return;
+  bytes.resize(2 * text.size());
   bytes.resize(static_cast<size_t>(writeShiftJis(bytes.data(), text) - bytes.data()));
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/text.h"
+
 namespace frame {
 namespace {
 
@@ -199,6 +201,26 @@ TEST(ShiftJisTest, EncodesEveryCodePointAsDecodingImplies) {
     std::string out = "x";
     ASSERT_EQ(appendShiftJis(out, c), static_cast<int>(expected.size()));
     ASSERT_EQ(hex(out), hex("x" + expected));
+  }
+}
+
+// A whole text, ASCII or not, into a buffer used again, gives what its characters give one
+// by one.
+TEST(ShiftJisTest, EncodesTextsAsTheirCharacters) {
+  const std::u32string texts[] = {
+      U"",         U"[1) [#) [*) [*) [*) [0)", std::u32string(U"a\0b\r c\x7F", 7),
+      U"\u97F3",   U"ab\u97F3cd \u30be",       U"x\xDC81y\xDCFF",
+      U"\x80\x7F", U"\U0001F600 '\"",          std::u32string(40, U'z') + U"\u97F3",
+  };
+  std::string bytes = "left over from before";
+  for (const std::u32string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(encodeUtf8(text)));
+    std::string expected;
+    for (const char32_t c : text)
+      appendShiftJis(expected, c);
+    encodeShiftJis(text, bytes);
+    EXPECT_EQ(hex(bytes), hex(expected));
+    EXPECT_EQ(hex(encodeShiftJis(text)), hex(expected));
   }
 }
 
