@@ -111,18 +111,9 @@ struct CellMemo {
   std::deque<T> made;                        // a deque keeps what it holds in place as it grows
 };
 
-// What `make(cell)` made of the note's cell; `cell` is KeyTable::cell of the note, which the
-// caller has looked up (and so has checked the note lies in the table).
-template <typename T, typename Make>
-const T& cellMemo(CellMemo<T>& memo, NoteParts note, const KeyCell& cell, Make make) {
-  const T*& found = memo.found[static_cast<size_t>(note.code)];
-  if (!found)
-    found = &memo.made.emplace_back(make(cell));
-  return *found;
-}
-
-// The same where the caller has not looked the cell up: the memo fails a note outside the
-// table as KeyTable::cell does, and looks the cell up only to make what it has not yet made.
+// What `make(cell)` made of the note's cell, made the first time a note of the cell comes.
+// Fails a note outside the table as KeyTable::cell does; the cell is looked up only to make
+// what has not been made yet.
 template <typename T, typename Make>
 const T& cellMemo(CellMemo<T>& memo, const KeyTable& table, NoteParts note, Make make) {
   if (static_cast<unsigned>(note.code) >= kCellCount)
