@@ -225,6 +225,7 @@ class ItemReader {
     return count;
   }
 #else
+  // Without SSE2 no block is found regular (see lineBlock); should one be, it reads alike.
   static size_t regularLines(const char* at, uint64_t lineFeeds, int16_t* codes) {
     size_t count = 0;
     const char* lineStart = at;
