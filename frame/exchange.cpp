@@ -225,15 +225,14 @@ class ItemReader {
     return count;
   }
 #else
-  // Without SSE2 no block is found regular (see lineBlock); should one be, it reads alike.
+  // Without SSE2 no block is found regular (see lineBlock); should one be, its lines pass
+  // codeBefore's checks.
   static size_t regularLines(const char* at, uint64_t lineFeeds, int16_t* codes) {
     size_t count = 0;
     const char* lineStart = at;
     for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
       const char* const lineFeed = at + std::countr_zero(lineFeeds);
-      const auto length = static_cast<size_t>(lineFeed - 1 - lineStart);
-      codes[count++] = static_cast<int16_t>(
-          valueOf((littleEndian<uint32_t>(lineFeed - 5) ^ 0x30303030u) & lineMask(length)));
+      codes[count++] = static_cast<int16_t>(codeBefore(lineStart, lineFeed));
       lineStart = lineFeed + 1;
     }
     return count;

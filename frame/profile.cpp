@@ -127,28 +127,44 @@ void forEachByteLine(std::string_view bytes, Take take) {
   }
 }
 
-// Calls `take` with every line of a profile file, without its line break: a line of bytes
-// below 0x80 as a std::string_view, since such bytes decode to themselves in every encoding
-// read, any other line decoded, as a std::u32string_view.
+// Calls `take(line, start)` with every line of a profile file, without its line break, once
+// `text` holds the file's characters: a line lies in the text from `start` on, where its bytes
+// lie in the file (a decoded line is never longer than its bytes; should one be, it goes at the
+// end). A line of bytes below 0x80, which decode to themselves in every encoding read, comes
+// as a std::string_view of its bytes, any other as a std::u32string_view of the text. Returns
+// the encoding the file announced.
 template <typename Take>
-ProfileEncoding forEachLineOf(std::string_view bytes, Take&& take) {
+ProfileEncoding forEachLineOf(std::string_view bytes, std::u32string& text, Take&& take) {
   if (bytes.starts_with("\xFF\xFE")) {
-    const std::u32string text = decodeUtf16Le(bytes.substr(2));
-    forEachLine(std::u32string_view(text), take);
+    text = decodeUtf16Le(bytes.substr(2));
+    forEachLine(std::u32string_view(text), [&](std::u32string_view line) {
+      take(line, static_cast<size_t>(line.data() - text.data()));
+    });
     return ProfileEncoding::kUtf16Le;
   }
   const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
+  const std::string_view body = utf8 ? bytes.substr(3) : bytes;
+  // Widened as a whole: bytes below 0x80 stand for themselves; other lines are decoded below.
+  const auto* first = reinterpret_cast<const unsigned char*>(body.data());
+  text = std::u32string(first, first + body.size());
   std::u32string decoded;
-  forEachByteLine(utf8 ? bytes.substr(3) : bytes, [&](std::string_view line, bool ascii) {
+  forEachByteLine(body, [&](std::string_view line, bool ascii) {
+    size_t start = static_cast<size_t>(line.data() - body.data());
     if (ascii) {
-      take(line);
+      take(line, start);
       return;
     }
     if (utf8)
       decoded = decodeUtf8(line);
     else
       decodeShiftJis(line, decoded);
-    take(std::u32string_view(decoded));
+    if (decoded.size() <= line.size()) {
+      std::copy(decoded.begin(), decoded.end(), text.begin() + static_cast<ptrdiff_t>(start));
+    } else {
+      start = text.size();
+      text += decoded;
+    }
+    take(std::u32string_view(text).substr(start, decoded.size()), start);
   });
   return utf8 ? ProfileEncoding::kUtf8 : ProfileEncoding::kShiftJis;
 }
@@ -162,15 +178,9 @@ ProfileLine classifyProfileLine(std::u32string_view line) {
 
 ProfileEncoding forEachProfileLine(std::string_view bytes,
                                    const std::function<void(std::u32string_view)>& take) {
-  std::u32string widenedLine;
-  return forEachLineOf(bytes, [&]<typename Char>(std::basic_string_view<Char> line) {
-    if constexpr (std::is_same_v<Char, char32_t>) {
-      take(line);
-    } else {
-      widenedLine.resize(line.size());
-      std::transform(line.begin(), line.end(), widenedLine.begin(), widened<char>);
-      take(widenedLine);
-    }
+  std::u32string text;
+  return forEachLineOf(bytes, text, [&](auto line, size_t start) {
+    take(std::u32string_view(text).substr(start, line.size()));
   });
 }
 
@@ -318,20 +328,26 @@ bool isPlainAscii(std::u32string_view text) {
 // The size of a table that holds `count` items at most half full.
 size_t slotCount(size_t count) { return std::bit_ceil(std::max<size_t>(16, 2 * count)); }
 
-// Lowers the name at `span` of the text in place; returns its hash.
-uint32_t lowerInPlace(std::u32string& text, Profile::Span span, size_t seed) {
+// Lowers the `size` characters of a name from `name` into `out`, which may be where they lie;
+// returns nameHash of the name with `seed`.
+uint32_t lowerAndHash(const char32_t* name, size_t size, char32_t* out, size_t seed) {
   uint32_t hash = hashStart(seed);
-  char32_t* c = text.data() + span.start;
-  for (char32_t* end = c + span.size; c != end; ++c) {
-    *c = lowered(*c);
-    hash = hashStep(hash, *c);
+  for (size_t i = 0; i < size; ++i) {
+    out[i] = lowered(name[i]);
+    hash = hashStep(hash, out[i]);
   }
   return hash;
 }
 
-// Takes the lines of a file in order into `profile`, whose text holds the file's characters:
-// a line lies in the text where its bytes lie in the file (a decoded line is never longer than
-// its bytes), so that names and values are kept where they are, the names lowered in place.
+// Lowers the name at `span` of the text in place; returns its hash.
+uint32_t lowerInPlace(std::u32string& text, Profile::Span span, size_t seed) {
+  char32_t* const name = text.data() + span.start;
+  return lowerAndHash(name, span.size, name, seed);
+}
+
+// Takes the lines of a file in order into `profile`, whose text holds the file's characters
+// (see forEachLineOf), so that names and values are kept where they lie, the names lowered in
+// place.
 struct ProfileBuilder {
   Profile& profile;
   // Nothing while outside any section, or inside a repeat of a section already seen.
@@ -377,42 +393,6 @@ struct ProfileBuilder {
   }
 };
 
-// Gives `builder` every line of the file `bytes`, after the text is made of them.
-void buildProfile(std::string_view bytes, ProfileBuilder& builder) {
-  std::u32string& text = builder.profile.text;
-  if (bytes.starts_with("\xFF\xFE")) {
-    text = decodeUtf16Le(bytes.substr(2));
-    forEachLine(std::u32string_view(text), [&](std::u32string_view line) {
-      builder.take(line, static_cast<size_t>(line.data() - text.data()));
-    });
-    return;
-  }
-  const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
-  const std::string_view body = utf8 ? bytes.substr(3) : bytes;
-  // Widened as a whole: bytes below 0x80 stand for themselves; other lines are decoded below.
-  const auto* first = reinterpret_cast<const unsigned char*>(body.data());
-  text = std::u32string(first, first + body.size());
-  std::u32string decoded;
-  forEachByteLine(body, [&](std::string_view line, bool ascii) {
-    size_t start = static_cast<size_t>(line.data() - body.data());
-    if (ascii) {
-      builder.take(line, start);
-      return;
-    }
-    if (utf8)
-      decoded = decodeUtf8(line);
-    else
-      decodeShiftJis(line, decoded);
-    if (decoded.size() <= line.size()) {
-      std::copy(decoded.begin(), decoded.end(), text.begin() + static_cast<ptrdiff_t>(start));
-    } else {  // kept at the end, should a decoder ever give more characters than bytes
-      start = text.size();
-      text += decoded;
-    }
-    builder.take(std::u32string_view(text).substr(start, decoded.size()), start);
-  });
-}
-
 }  // namespace
 
 std::u32string_view spanText(const Profile& profile, Profile::Span span) {
@@ -451,7 +431,7 @@ Profile parseProfile(std::string_view bytes) {
   profile.entries.reserve(keys);
   profile.entrySlots.assign(slotCount(keys), 0);
   ProfileBuilder builder{profile, std::nullopt};
-  buildProfile(bytes, builder);
+  forEachLineOf(bytes, profile.text, [&](auto line, size_t start) { builder.take(line, start); });
   return profile;
 }
 
@@ -471,11 +451,7 @@ std::optional<std::u32string_view> findProfileValue(const Profile& profile, size
   std::optional<size_t> entry;
   if (key.size() <= kShortKey) {
     std::array<char32_t, kShortKey> lowerKey;
-    uint32_t hash = hashStart(section);
-    for (size_t i = 0; i < key.size(); ++i) {
-      lowerKey[i] = lowered(key[i]);
-      hash = hashStep(hash, lowerKey[i]);
-    }
+    const uint32_t hash = lowerAndHash(key.data(), key.size(), lowerKey.data(), section);
     entry = findLoweredEntry(profile, section, {lowerKey.data(), key.size()}, hash);
   } else {
     entry = findEntry(profile, section, key, nameHash(key, section));
